@@ -1,0 +1,24 @@
+// Score rules (group points, stage targets, stage-end bonus) and the counting score label.
+#pragma once
+
+#include "engine/core/Label.h"
+
+class ScoreManager {
+public:
+    explicit ScoreManager(engine::LabelPtr scoreLabel);
+
+    static int getScore(int count);
+    static int getTargetScore(int stage);
+    static int getBonusScore(int remaining, int base);
+
+    // Adds the group's points to the stored score (with a flush) and counts the label up.
+    void addScore(int count);
+    // Counts the label from `from` to from + delta in 20 steps over 1.9 s.
+    void animAddScore(int from, int delta);
+    void animAddScoreFunc(float value, float step);
+
+    const engine::LabelPtr& label() const { return scoreLabel; }
+
+private:
+    engine::LabelPtr scoreLabel;
+};

@@ -1,0 +1,108 @@
+// The director: runs, replaces, pushes and pops scenes with transitions, steps time, dispatches
+// touches, and keeps the design resolution.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Layer.h"
+#include "engine/core/Touch.h"
+
+namespace engine {
+
+class Renderer;
+
+struct Transition {
+    enum class Kind { None, CrossFade, MoveInRight };
+    Kind kind = Kind::None;
+    float duration = 0.f;
+    static Transition none() { return {}; }
+    static Transition crossFade(float s) { return {Kind::CrossFade, s}; }
+    static Transition moveInRight(float s) { return {Kind::MoveInRight, s}; }
+};
+
+class Director {
+public:
+    static Director& shared();
+    // Back to a fresh state (no scenes, clock at 0); for tests and restarts.
+    void reset();
+
+    // --- view ---
+    // Design resolution with fixed height: the visible height is always designHeight, the visible
+    // width follows the frame's aspect ratio.
+    void setDesignResolution(float width, float height);
+    void setFrameSize(float widthPx, float heightPx);
+    Size getFrameSize() const { return frameSize_; }
+    Size getVisibleSize() const;
+    Size getDesignSize() const { return designSize_; }
+    // Frame pixels per design unit.
+    float getScaleFactor() const;
+    // Converts a point in frame pixels (origin top-left, as windows report) to design coordinates.
+    Vec2 frameToDesign(float xPx, float yPx) const;
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // --- scenes ---
+    void runWithScene(const ScenePtr& scene);
+    // A replacement requested while another is pending wins; the replaced scenes are released.
+    void replaceScene(const ScenePtr& scene, Transition t = Transition::none());
+    void pushScene(const ScenePtr& scene, Transition t = Transition::none());
+    void popScene(Transition t = Transition::none());
+    // The scene that is (or becomes, when a transition is under way) the running one.
+    ScenePtr getRunningScene() const;
+    bool isInTransition() const;
+    size_t sceneStackDepth() const { return stack_.size(); }
+    // Sends the running scene the "finished entering" notification again (the host reward call
+    // needs this).
+    void resendEnterFinished();
+    // The scene currently drawn beneath an incoming one during a transition, for renderers.
+    ScenePtr getOutgoingScene() const;
+    // Progress 0..1 of the transition under way (1 when none) and its kind.
+    float transitionProgress() const;
+    Transition::Kind transitionKind() const;
+
+    // --- time ---
+    // Runs work posted from other threads, scene changes, timers, then actions, then draws.
+    void step(double dt);
+    double elapsed() const { return elapsed_; }
+    uint64_t frames() const { return frames_; }
+    // Time until the next timer or action event in the running scene (or transition end).
+    double timeToNextEvent() const;
+    // True when anything would change on the next step (actions, timers, a transition, posted work).
+    bool hasPendingWork() const;
+    // Queues fn to run on the main thread at the start of the next step. Thread-safe.
+    void post(std::function<void()> fn);
+
+    // --- drawing ---
+    void setRenderer(std::shared_ptr<Renderer> r) { renderer_ = std::move(r); }
+    Renderer* renderer() const { return renderer_.get(); }
+
+    // --- touch (design coordinates); ignored during a transition ---
+    void touchBegan(int id, const Vec2& p);
+    void touchMoved(int id, const Vec2& p);
+    void touchEnded(int id, const Vec2& p);
+    // The platform's "back" key; forwarded to the hook if one is set.
+    void setBackHandler(std::function<void()> fn) { backHandler_ = std::move(fn); }
+    void back();
+
+    // Ends the program's loop at the end of this step.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    Director();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<ScenePtr> stack_;
+    std::shared_ptr<Renderer> renderer_;
+    std::function<void()> backHandler_;
+    Size designSize_{750.f, 1334.f};
+    Size frameSize_{640.f, 960.f};
+    double interval_ = 1.0 / 60.0;
+    double elapsed_ = 0.0;
+    uint64_t frames_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// Layers and scenes: a layer fills the visible area; a scene is the root the director runs.
+#pragma once
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+class Layer;
+class Scene;
+using LayerPtr = std::shared_ptr<Layer>;
+using ScenePtr = std::shared_ptr<Scene>;
+
+class Layer : public Node {
+public:
+    Layer();  // content size = the director's visible size
+    static LayerPtr create();
+    const char* kind() const override { return "layer"; }
+};
+
+class Scene : public Node {
+public:
+    Scene();  // content size = the director's visible size
+    static ScenePtr create();
+    const char* kind() const override { return "scene"; }
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Where asset files are found, and what the engine needs to know of them before drawing:
+// picture sizes and text metrics, supplied by the backend (or fixed by a test).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+// Answers the pixel size of a picture file (already resolved to a full path).
+class ImageInfo {
+public:
+    virtual ~ImageInfo() = default;
+    virtual std::optional<Size> imageSize(const std::string& fullPath) = 0;
+};
+
+// Answers the size of a single-line text drawn with a font file at a size.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual Size measure(const std::string& utf8, const std::string& fontFullPath, float fontSize) = 0;
+};
+
+class Resources {
+public:
+    static Resources& shared();
+
+    // Search folders, tried in order; a relative asset name is looked up in each.
+    void setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
+    void addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    // Full path of an existing file, or empty when no search folder holds it.
+    std::string fullPath(const std::string& name) const;
+    // Whole file contents, or nullopt.
+    std::optional<std::string> readFile(const std::string& name) const;
+
+    void setImageInfo(std::shared_ptr<ImageInfo> info) { imageInfo_ = std::move(info); }
+    void setTextMetrics(std::shared_ptr<TextMetrics> metrics) { textMetrics_ = std::move(metrics); }
+    // Size of a picture by asset name; (0, 0) with one log line when it cannot be read.
+    Size imageSize(const std::string& name);
+    Size textSize(const std::string& utf8, const std::string& fontName, float fontSize);
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::shared_ptr<ImageInfo> imageInfo_;
+    std::shared_ptr<TextMetrics> textMetrics_;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// The persistent key-value store: typed reads with defaults, typed writes, atomic flush to one
+// JSON file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Store {
+public:
+    using Value = std::variant<int32_t, bool, std::string>;
+
+    static Store& shared();
+
+    // Opens DATA_DIR/store.json (creating the folder). A missing file means defaults; a damaged
+    // one is moved to store.json.damaged with one log line, and the store starts empty.
+    void open(const std::string& dataDir);
+    // Forgets everything and detaches from any file (tests).
+    void resetInMemory();
+    const std::string& path() const { return path_; }
+
+    int32_t getInt(const std::string& key, int32_t def) const;
+    bool getBool(const std::string& key, bool def) const;
+    std::string getString(const std::string& key, const std::string& def) const;
+    void setInt(const std::string& key, int32_t v);
+    void setBool(const std::string& key, bool v);
+    void setString(const std::string& key, const std::string& v);
+    bool has(const std::string& key) const;
+
+    // Writes every value: temporary file, fsync, rename over the old file, fsync of the folder.
+    // On failure the old file stays untouched, one log line reports it, and the values stay in
+    // memory for the next flush. Returns whether the file now holds the values.
+    bool flush();
+
+    // Parses store text; false when it is not a JSON object of ints, bools and strings.
+    static bool parse(const std::string& text, std::map<std::string, Value>& out);
+    static std::string serialize(const std::map<std::string, Value>& values);
+
+    const std::map<std::string, Value>& values() const { return values_; }
+    uint64_t flushCount() const { return flushes_; }
+
+private:
+    std::map<std::string, Value> values_;
+    std::string path_;
+    uint64_t flushes_ = 0;
+};
+
+}  // namespace engine
