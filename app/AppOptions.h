@@ -1,0 +1,19 @@
+// Everything start-up needs to know, from the command line, the environment or a Java host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    std::string scriptFile;           // --script
+    std::optional<uint64_t> seed;     // --seed
+    std::string dataDir;              // --data-dir / LANTILO_DATA_DIR / XDG data folder
+    std::string resDir;               // LANTILO_RES_DIR / installed / source res/
+    std::optional<int> region;        // --region (desktop host)
+    int width = 640, height = 960;    // --size
+    std::string screenshotFile;       // --screenshot
+    std::string timeUrl;              // LANTILO_TIME_URL
+    bool scripted() const { return !scriptFile.empty(); }
+};
