@@ -1,0 +1,35 @@
+// Installs the real libraries under the engine: picture sizes, text metrics, a renderer, audio and
+// HTTP, either headless (software drawing, no window, no sound device) or in a window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Audio;
+class Window;
+
+// One small factory with process-wide state: call one start function once, then drive the
+// director with HeadlessLoop or MainLoop, and shutdown() at the end.
+class Backend {
+public:
+    // Software renderer of framePx pixels (no window, no display needed), SdlImageInfo,
+    // FontMetrics, the given audio (NullAudio when null) and CurlHttpClient. Sets the director's
+    // frame size. False, with error() saying why, when SDL cannot start.
+    static bool startHeadless(Size framePx, std::shared_ptr<Audio> audio = nullptr);
+    // A resizable window of framePx with its accelerated renderer, OpenAlAudio (silent without a
+    // sound device) and CurlHttpClient. False, with error() saying why (for example "no display"),
+    // when no window can be opened.
+    static bool startWindow(const std::string& title, Size framePx = {640.f, 960.f});
+    // The window opened by startWindow, or null.
+    static Window* window();
+    // Releases renderer, window, audio and HTTP client, and closes the libraries.
+    static void shutdown();
+    // Why the last start failed.
+    static const std::string& error();
+};
+
+}  // namespace engine
