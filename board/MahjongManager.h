@@ -74,6 +74,14 @@ public:
     void toolShuffle();
     MahjongPtr getHammerMah();
 
+    // --- helpers ---
+    // The board model as board text: each live tile's kind, '9' elsewhere.
+    std::string boardText() const;
+    // True for exactly 100 characters of '0'..'4' and '9' that obey gravity and packing.
+    static bool isUsableBoardText(const std::string& text);
+    // Screen position of the centre of a cell.
+    engine::Vec2 cellCentre(int row, int col) const;
+
     // --- fields (the game screen and the animation service read them directly) ---
     std::unique_ptr<ScoreManager> scoreManager;
     MahjongBoard board;
@@ -96,4 +104,14 @@ public:
     MahjongList shuffleMahjongs;
     std::vector<engine::SpritePtr> shuffleSprites;
     std::string mahjongData;
+
+private:
+    // The stored board text; a missing or unusable one is replaced by a new deal (one log line).
+    std::string readBoardTextOrDeal();
+    // Takes the pictures of the records now in the grid out of the scene before a rebuild.
+    void removeBoardPictures();
+    // A built board without a move: a new game screen on the new deal, or a rebuild in place.
+    void restartWithNewDeal();
+    // One step of the group search towards the neighbour cell (row, col).
+    void checkNeighbour(const MahjongPtr& tile, int row, int col, MahjongList* group, MahjongList* visited);
 };

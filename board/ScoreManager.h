@@ -6,6 +6,10 @@
 class ScoreManager {
 public:
     explicit ScoreManager(engine::LabelPtr scoreLabel);
+    // Stops a count still running on the label, since its steps call back into this object.
+    ~ScoreManager();
+    ScoreManager(const ScoreManager&) = delete;
+    ScoreManager& operator=(const ScoreManager&) = delete;
 
     static int getScore(int count);
     static int getTargetScore(int stage);

@@ -1,0 +1,66 @@
+// Score rules (group points, stage targets, stage-end bonus) and the counting score label.
+#include "board/ScoreManager.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+
+namespace {
+constexpr std::array<int, 9> kFirstTargets = {1000, 2500, 4500, 7000, 9000, 11500, 14000, 17000, 20000};
+constexpr int kTargetStepAfterTable = 3500;
+constexpr int kCountSteps = 20;
+constexpr float kCountInterval = 0.1f;
+}  // namespace
+
+ScoreManager::ScoreManager(engine::LabelPtr scoreLabel) : scoreLabel(std::move(scoreLabel)) {}
+
+ScoreManager::~ScoreManager() {
+    // A count still under way calls back into this object: stop it with its owner.
+    if (scoreLabel) scoreLabel->stopAllActions();
+}
+
+int ScoreManager::getScore(int count) { return 5 * count * count; }
+
+int ScoreManager::getTargetScore(int stage) {
+    if (stage < 1) {
+        engine::log("stage = %d, error!", stage);
+        return kFirstTargets.front();
+    }
+    if (stage <= static_cast<int>(kFirstTargets.size())) return kFirstTargets[stage - 1];
+    return kFirstTargets.back() + (stage - 9) * kTargetStepAfterTable;
+}
+
+int ScoreManager::getBonusScore(int remaining, int base) {
+    return std::max(0, base - 20 * remaining * remaining);
+}
+
+void ScoreManager::addScore(int count) {
+    const int gain = getScore(count);
+    auto& store = engine::Store::shared();
+    const int total = store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT) + gain;
+    store.setInt(keys::CURRENT_SCORE, total);
+    store.flush();
+    animAddScore(total - gain, gain);
+}
+
+void ScoreManager::animAddScore(int from, int delta) {
+    if (!scoreLabel) return;
+    const float step = static_cast<float>(delta) / static_cast<float>(kCountSteps);
+    float value = static_cast<float>(from);
+    scoreLabel->stopAllActions();
+    for (int i = 0; i < kCountSteps; ++i) {
+        scoreLabel->runAction(engine::act::sequence(
+            {engine::act::wait(static_cast<float>(i) * kCountInterval),
+             engine::act::call([this, value, step] { animAddScoreFunc(value, step); })}));
+        value += step;
+    }
+}
+
+void ScoreManager::animAddScoreFunc(float value, float step) {
+    scoreLabel->setString(std::to_string(static_cast<int>(value + step)));
+}
