@@ -1,0 +1,408 @@
+// The game screen: builds the layout and labels, creates the board service, and turns touches and
+// button presses into board moves, tool uses and dialog steps.
+#include "screens/SceneGame.h"
+
+#include <cstdio>
+
+#include "animation/AnimationController.h"
+#include "board/ScoreManager.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+
+namespace {
+
+constexpr float kLayoutWidth = 750.f;
+constexpr const char* kLayoutFile = "SceneGame/SceneGame.csb";
+constexpr const char* kLabelFont = "FZJZJT.ttf";
+constexpr const char* kTraditionalFont = "FZJZFW.ttf";
+constexpr const char* kClickSound = "Music/btn.mp3";
+constexpr int kDiceCost = 3;
+constexpr int kHammerCost = 1;
+constexpr int kRetryCost = 6;
+constexpr float kNoticeFontSize = 30.f;
+constexpr float kNoticeStartScale = 0.1f;
+constexpr float kNoticeGrowSeconds = 0.13f;
+constexpr float kDiceNoticeHoldSeconds = 2.f;
+constexpr float kDiceNoticeFadeSeconds = 1.5f;
+
+constexpr const char* kDiceNoticeChinese = "使用重排道具，消耗了%d个星星";
+constexpr const char* kDiceNoticeEnglish = "Consumed %d stars for DICE tool";
+constexpr const char* kHammerNoticeChinese = "使用锤子将消耗%d个星星";
+constexpr const char* kHammerNoticeEnglish = "HAMMER will consume %d star";
+
+SceneGame::PauseSceneFactory& pauseSceneFactory() {
+    static SceneGame::PauseSceneFactory factory;
+    return factory;
+}
+
+engine::Store& store() { return engine::Store::shared(); }
+
+// A node's position expressed in `space`, so labels line up with nodes nested anywhere inside it.
+engine::Vec2 positionIn(const engine::NodePtr& space, const engine::NodePtr& node) {
+    engine::Node* parent = node->getParent();
+    if (parent == nullptr || parent == space.get()) return node->getPosition();
+    return space->convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
+}
+
+void setVisibleIfPresent(const engine::NodePtr& node, bool visible) {
+    if (node) node->setVisible(visible);
+}
+
+}  // namespace
+
+void SceneGame::setPauseSceneFactory(PauseSceneFactory factory) {
+    pauseSceneFactory() = std::move(factory);
+}
+
+void SceneGame::registerFactories() {
+    MahjongManager::setGameSceneFactory(&SceneGame::createScene);
+}
+
+engine::ScenePtr SceneGame::createScene(bool isNewStage) {
+    auto scene = engine::Scene::create();
+    scene->addChild(SceneGame::create(isNewStage));
+    return scene;
+}
+
+SceneGamePtr SceneGame::create(bool isNewStage) { return std::make_shared<SceneGame>(isNewStage); }
+
+SceneGame::SceneGame(bool isNewStage) {
+    visibleSize = engine::Director::shared().getVisibleSize();
+
+    rootNode = engine::Layout::load(kLayoutFile);
+    rootNode->setPositionX((visibleSize.width - kLayoutWidth) / 2);
+    layerContinue = takeNode(rootNode, "layerContinue");
+    layerExit = takeNode(rootNode, "layerExit");
+    addChild(rootNode);
+
+    engine::Audio::shared().stopMusic(false);
+    engine::Audio::shared().stopAllEffects();
+
+    languageStr = store().getString(keys::LANGUAGE_STR, keys::LANGUAGE_STR_DEFAULT);
+
+    auto stage = takeLocalized(rootNode, "stage");
+    auto target = takeLocalized(rootNode, "target");
+    auto bgBoard = takeNode(rootNode, "bgBoard");
+    auto starPanel = takeNode(rootNode, "starPanel");
+    textOver = takeLocalized(rootNode, "textOver");
+    auto btnPause = takeNode(rootNode, "btnPause");
+    auto btnDice = takeNode(rootNode, "btnDice");
+    btnHammer = std::dynamic_pointer_cast<engine::Button>(takeNode(rootNode, "btnHammer"));
+    auto retryText = takeLocalized(layerContinue, "retryText");
+    auto continueText = takeLocalized(layerContinue, "continueText");
+    auto btnRetry = takeLocalized(layerContinue, "btnRetry");
+    auto btnFree = takeLocalized(layerContinue, "btnFree");
+    auto btnContinueClose = takeNode(layerContinue, "btnClose");
+    auto exitText = takeLocalized(layerExit, "text2");
+    auto btnOk = takeNode(layerExit, "btnOk");
+    auto btnExitClose = takeNode(layerExit, "btnClose");
+
+    bindButton(btnPause, &SceneGame::btnPauseCall);
+    bindButton(btnDice, &SceneGame::btnDiceCall);
+    bindButton(btnHammer, &SceneGame::btnHammerCall);
+    bindButton(btnRetry, &SceneGame::btnRetryCall);
+    bindButton(btnContinueClose, &SceneGame::btnLayerContinueCloseCall);
+    bindButton(btnOk, &SceneGame::btnLayerExitOkCall);
+    bindButton(btnExitClose, &SceneGame::btnLayerExitCloseCall);
+
+    for (const auto& node : {stage, target, retryText, continueText, btnRetry, exitText}) {
+        setVisibleIfPresent(node, true);
+    }
+    setVisibleIfPresent(btnFree, false);
+
+    const int stageValue = store().getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
+    auto scoreLabel =
+        addIntLabel(store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT), 45.f,
+                    {0.5f, 0.5f}, bgBoard, {0.f, 40.f});
+    scoreLabel->setTextColor({255, 214, 10, 255});
+    auto stageLabel = addIntLabel(stageValue, 33.f, {0.f, 0.f}, stage, {65.f, -21.f});
+    stageLabel->setTextColor({255, 226, 79, 255});
+    auto targetLabel = addIntLabel(ScoreManager::getTargetScore(stageValue), 33.f, {0.f, 0.f},
+                                   target, {65.f, -21.f});
+    starLabel = addIntLabel(store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT), 32.f,
+                            {0.5f, 0.5f}, starPanel, {-6.f, -2.f});
+
+    mahjongManager =
+        MahjongManager::create(this, scoreLabel, stageLabel, targetLabel, layerContinue);
+    addChild(mahjongManager);
+    mahjongManager->initMahjongs(isNewStage);
+
+    buildTouchListener();
+}
+
+SceneGame::~SceneGame() = default;
+
+engine::NodePtr SceneGame::takeNode(const engine::NodePtr& parent, const std::string& name) {
+    engine::NodePtr node = parent ? parent->findChild(name) : nullptr;
+    if (!node) engine::log("SceneGame: layout node \"%s\" not found", name.c_str());
+    return node;
+}
+
+engine::NodePtr SceneGame::takeLocalized(const engine::NodePtr& parent,
+                                         const std::string& baseName) {
+    nodeName = baseName + languageStr;
+    return takeNode(parent, nodeName);
+}
+
+void SceneGame::bindButton(const engine::NodePtr& node, void (SceneGame::*handler)()) {
+    if (!node) return;
+    auto button = std::dynamic_pointer_cast<engine::Button>(node);
+    if (!button) {
+        engine::log("SceneGame: layout node \"%s\" is not a button", node->getName().c_str());
+        return;
+    }
+    button->addClickEventListener([this, handler] { (this->*handler)(); });
+}
+
+engine::LabelPtr SceneGame::addIntLabel(int value, float fontSize, const engine::Vec2& anchor,
+                                        const engine::NodePtr& placeNode,
+                                        const engine::Vec2& offset) {
+    auto label = engine::Label::create("", kLabelFont, fontSize);
+    setLabelIntString(label, value);
+    label->setAnchorPoint(anchor);
+    const engine::Vec2 base = placeNode ? positionIn(rootNode, placeNode) : engine::Vec2{};
+    label->setPosition(base + offset);
+    rootNode->addChild(label);
+    return label;
+}
+
+void SceneGame::buildTouchListener() {
+    auto listener = std::make_shared<engine::TouchListener>();
+    listener->swallow = true;
+    listener->onBegan = [this](const engine::Touch& touch) { return onTouchBegan(touch); };
+    setTouchListener(listener);
+}
+
+void SceneGame::setLabelIntString(const engine::LabelPtr& label, int value) {
+    if (label) label->setString(std::to_string(value));
+}
+
+void SceneGame::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    handleEnterCode();
+}
+
+void SceneGame::handleEnterCode() {
+    if (store().getInt(keys::ON_ENTER_CODE, keys::CODE_NONE) == keys::CODE_NONE) return;
+    // The game screen acts on no code: whatever reaches it is dropped.
+    store().setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
+    store().flush();
+}
+
+// --- board touch ---
+
+bool SceneGame::onTouchBegan(const engine::Touch& touch) {
+    MahjongManager& board = *mahjongManager;
+    if (!board.canTouch) return false;
+    AnimationController& anim = *board.animController;
+
+    anim.animFrameCleanFrame(board.sameMahjongs);
+    anim.animLabelRemove();
+    removeDiceTip();
+    anim.animStopHint();
+    anim.animHint(board.clearableMahjongs);
+
+    const int index = board.whichMahjongTouched(touch.location);
+    if (isHammerMode) return touchHammer(index);
+    touchSelect(index);
+    return true;
+}
+
+void SceneGame::touchSelect(int index) {
+    MahjongManager& board = *mahjongManager;
+    if (index < 0) {
+        clickCount = 0;
+        return;
+    }
+    const MahjongPtr& tile = board.board[index / 10][index % 10];
+    const MahjongList group =
+        board.getSameMahjongs(tile, &board.sameMahjongs, &board.visitedMahjongs, true);
+    if (group.size() < 2) {
+        clickCount = 0;
+        return;
+    }
+    const bool doubleTap = store().getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT);
+    board.animController->animFrame(group);
+    board.animController->animLabelClear(static_cast<int>(group.size()));
+    if (!doubleTap) {
+        board.startClearMahjongs();
+        return;
+    }
+    clickCount += 1;
+    if (MahjongManager::isTowVectorSame(board.lastSameMahjongs, board.sameMahjongs) &&
+        clickCount > 1) {
+        clickCount = 0;
+        board.startClearMahjongs();
+    }
+}
+
+bool SceneGame::touchHammer(int index) {
+    if (index < 0) return true;
+    if (!consumeTool(kHammerCost)) return true;
+    MahjongManager& board = *mahjongManager;
+    if (hammerMahjong) board.animController->animHammerActStop(hammerMahjong->sprite);
+    removeHammerTip();
+    board.sameMahjongs.clear();
+    board.sameMahjongs.push_back(board.board[index / 10][index % 10]);
+    board.startClearMahjongs();
+    isHammerMode = false;
+    if (btnHammer) board.animController->animHammerStop(btnHammer);
+    return true;
+}
+
+// --- buttons ---
+
+void SceneGame::playClick() {
+    engine::Audio::shared().playEffect(kClickSound, false, 1.0f, 0.0f, 1.0f);
+}
+
+void SceneGame::btnPauseCall() {
+    playClick();
+    if (!pauseSceneFactory()) {
+        engine::log("SceneGame: no pause screen registered");
+        return;
+    }
+    engine::Director::shared().pushScene(pauseSceneFactory()(), engine::Transition::crossFade(0.3f));
+}
+
+void SceneGame::btnDiceCall() {
+    if (!mahjongManager->canTouch || isHammerMode) return;
+    playClick();
+    if (!consumeTool(kDiceCost)) return;
+    AnimationController& anim = *mahjongManager->animController;
+    anim.animLabelRemove();
+    anim.animStopHint();
+    mahjongManager->toolShuffle();
+    removeDiceTip();
+    diceTipLabel = createNotice(kDiceNoticeChinese, kDiceNoticeEnglish, kDiceCost);
+    diceTipLabel->runAction(engine::act::sequence({
+        engine::act::scaleTo(kNoticeGrowSeconds, 1.0f),
+        engine::act::wait(kDiceNoticeHoldSeconds),
+        engine::act::fadeOut(kDiceNoticeFadeSeconds),
+    }));
+}
+
+void SceneGame::btnHammerCall() {
+    if (!mahjongManager->canTouch) return;
+    playClick();
+    if (store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) <= 0) return;
+    isHammerMode = !isHammerMode;
+    clickCount = 0;
+    AnimationController& anim = *mahjongManager->animController;
+    anim.animFrameCleanFrame(mahjongManager->sameMahjongs);
+    anim.animLabelRemove();
+    anim.animStopHint();
+    removeDiceTip();
+    if (isHammerMode) {
+        armHammer();
+    } else {
+        disarmHammer();
+    }
+}
+
+void SceneGame::armHammer() {
+    AnimationController& anim = *mahjongManager->animController;
+    if (btnHammer) anim.animHammer(btnHammer);
+    hammerMahjong = mahjongManager->getHammerMah();
+    if (hammerMahjong) anim.animHammerAct(hammerMahjong->sprite);
+    hammerTipLabel = createNotice(kHammerNoticeChinese, kHammerNoticeEnglish, kHammerCost);
+    hammerTipLabel->runAction(engine::act::scaleTo(kNoticeGrowSeconds, 1.0f));
+}
+
+void SceneGame::disarmHammer() {
+    AnimationController& anim = *mahjongManager->animController;
+    anim.animStopHint();
+    anim.animHint(mahjongManager->clearableMahjongs);
+    if (btnHammer) anim.animHammerStop(btnHammer);
+    if (hammerMahjong) anim.animHammerActStop(hammerMahjong->sprite);
+    removeHammerTip();
+}
+
+void SceneGame::removeDiceTip() {
+    if (!diceTipLabel) return;
+    diceTipLabel->removeFromParent();
+    diceTipLabel = nullptr;
+}
+
+void SceneGame::removeHammerTip() {
+    if (!hammerTipLabel) return;
+    hammerTipLabel->removeFromParent();
+    hammerTipLabel = nullptr;
+}
+
+engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* englishFormat,
+                                         int value) {
+    const int language = store().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const bool chinese = language == 1 || language == 2;
+    char text[50];
+    std::snprintf(text, sizeof text, chinese ? chineseFormat : englishFormat, value);
+    auto label = engine::Label::create(text, language == 2 ? kTraditionalFont : kLabelFont,
+                                       kNoticeFontSize);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(visibleSize.width / 2, visibleSize.height * 0.8f);
+    label->setScale(kNoticeStartScale);
+    addChild(label);
+    return label;
+}
+
+bool SceneGame::consumeTool(int cost) {
+    const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
+    if (stars < cost) return false;
+    store().setInt(keys::STAR_NUM, stars - cost);
+    store().flush();
+    setLabelIntString(starLabel, stars - cost);
+    return true;
+}
+
+// --- continue and exit dialogs ---
+
+void SceneGame::btnRetryCall() {
+    playClick();
+    const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
+    if (stars < kRetryCost) return;
+    store().setInt(keys::STAR_NUM, stars - kRetryCost);
+    store().flush();
+    setLabelIntString(starLabel, stars - kRetryCost);
+    retryGame();
+}
+
+void SceneGame::retryGame() {
+    setVisibleIfPresent(layerContinue, false);
+    const int stage = store().getInt(keys::LAST_STAGE, keys::LAST_STAGE_DEFAULT);
+    const int lastScore = store().getInt(keys::LAST_SCORE, keys::LAST_SCORE_DEFAULT);
+    const int score = store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
+    mahjongManager->scoreManager->animAddScore(score, lastScore - score);
+    store().setInt(keys::CURRENT_STAGE, stage);
+    store().setInt(keys::CURRENT_SCORE, lastScore);
+    store().setBool(keys::CAN_CONTINUE, true);
+    store().flush();
+    mahjongManager->initMahjongs(true);
+}
+
+void SceneGame::btnLayerContinueCloseCall() {
+    playClick();
+    setVisibleIfPresent(layerExit, true);
+}
+
+void SceneGame::btnLayerExitOkCall() {
+    playClick();
+    setVisibleIfPresent(layerContinue, false);
+    setVisibleIfPresent(layerExit, false);
+    if (!textOver) {
+        // Without its banner the way back to the menu must still run.
+        textOver = engine::Node::create();
+        rootNode->addChild(textOver);
+    }
+    textOver->setVisible(true);
+    mahjongManager->animController->animOver(textOver);
+}
+
+void SceneGame::btnLayerExitCloseCall() {
+    playClick();
+    setVisibleIfPresent(layerExit, false);
+}

@@ -1,0 +1,92 @@
+// The game screen: layout, score/stage/target/star labels, the board service, board touches,
+// the dice, hammer and pause buttons, and the continue and exit dialogs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "board/Mahjong.h"
+#include "board/MahjongManager.h"
+#include "engine/core/Button.h"
+#include "engine/core/Label.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Touch.h"
+
+class SceneGame;
+using SceneGamePtr = std::shared_ptr<SceneGame>;
+
+class SceneGame : public engine::Layer {
+public:
+    // Builds the pause screen's scene; wired at start-up so the game screen does not depend on it.
+    using PauseSceneFactory = std::function<engine::ScenePtr()>;
+    static void setPauseSceneFactory(PauseSceneFactory factory);
+    // Lets the board rebuild this screen (MahjongManager::setGameSceneFactory).
+    static void registerFactories();
+
+    // A new scene holding one game screen; isNewStage true plays the stage opening, false shows
+    // the stored board at once.
+    static engine::ScenePtr createScene(bool isNewStage);
+    static SceneGamePtr create(bool isNewStage);
+
+    explicit SceneGame(bool isNewStage);
+    ~SceneGame() override;
+
+    // Consumes the pending hand-off code once the screen has finished entering.
+    void onEnterTransitionDidFinish() override;
+
+    static void setLabelIntString(const engine::LabelPtr& label, int value);
+
+    // The board touch: true when the touch was taken (the board accepted it).
+    bool onTouchBegan(const engine::Touch& touch);
+
+    void btnPauseCall();
+    void btnDiceCall();
+    void btnHammerCall();
+    void btnRetryCall();
+    void btnLayerContinueCloseCall();
+    void btnLayerExitOkCall();
+    void btnLayerExitCloseCall();
+
+    // Charges `cost` stars when they suffice; false (and nothing written) otherwise.
+    bool consumeTool(int cost);
+    // Replays the lost stage from its start with the score it began with.
+    void retryGame();
+
+    engine::NodePtr rootNode;
+    engine::NodePtr layerContinue;
+    engine::NodePtr layerExit;
+    engine::NodePtr textOver;
+    engine::Size visibleSize;
+    engine::LabelPtr starLabel;
+    std::string languageStr;
+    std::string nodeName;
+    MahjongManagerPtr mahjongManager;
+    int clickCount = 0;
+    engine::ButtonPtr btnHammer;
+    bool isHammerMode = false;
+    MahjongPtr hammerMahjong;
+    engine::LabelPtr hammerTipLabel;
+    engine::LabelPtr diceTipLabel;
+
+private:
+    // Node lookups: the language-suffixed name built in nodeName, or the plain one; a missing node
+    // is logged once, by name.
+    engine::NodePtr takeNode(const engine::NodePtr& parent, const std::string& name);
+    engine::NodePtr takeLocalized(const engine::NodePtr& parent, const std::string& baseName);
+    void bindButton(const engine::NodePtr& node, void (SceneGame::*handler)());
+    engine::LabelPtr addIntLabel(int value, float fontSize, const engine::Vec2& anchor,
+                                 const engine::NodePtr& placeNode, const engine::Vec2& offset);
+    void buildTouchListener();
+
+    bool touchHammer(int index);
+    void touchSelect(int index);
+    void armHammer();
+    void disarmHammer();
+    void removeDiceTip();
+    void removeHammerTip();
+    // A notice label of this screen: the language's font, centred high on the screen, growing in.
+    engine::LabelPtr createNotice(const char* chineseFormat, const char* englishFormat, int value);
+    void playClick();
+    void handleEnterCode();
+};
