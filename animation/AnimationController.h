@@ -98,4 +98,10 @@ public:
     engine::LabelPtr bonusLabel;
     engine::LabelPtr remainLabel;
     MahjongList hintMahjongs;
+
+private:
+    bool isChinese() const;
+    std::string bonusText(int bonus) const;
+    std::string remainText(int remaining) const;
+    void countLandedCell();
 };
