@@ -1,0 +1,108 @@
+// The network time service: its address from the settings, the request, and the answer's parsing.
+#include "platform/NetTime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+constexpr size_t TIME_OFFSET = 20;
+constexpr size_t TIME_LENGTH = 10;
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+// Length of the scheme part ("http://", "https://"), or 0 for any other scheme.
+size_t schemeLength(const std::string& url) {
+    if (startsWithNoCase(url, "http://")) return 7;
+    if (startsWithNoCase(url, "https://")) return 8;
+    return 0;
+}
+
+// Visible ASCII only, and nothing that would end the path: no query, no fragment.
+bool isPlainAddress(const std::string& url) {
+    return std::all_of(url.begin(), url.end(), [](char c) {
+        return c > ' ' && c < 0x7f && c != '?' && c != '#';
+    });
+}
+
+// A printable excerpt for the log, so a hostile setting cannot forge log lines.
+std::string forLog(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 80)) out += (c >= ' ' && c < 0x7f) ? c : '?';
+    return out;
+}
+
+}  // namespace
+
+std::string NetTime::baseUrlSetting() {
+    const char* value = std::getenv(URL_SETTING);
+    return value ? value : "";
+}
+
+std::string NetTime::serviceUrl(const std::string& baseUrl) {
+    std::string base = baseUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    size_t scheme = schemeLength(base);
+    if (scheme == 0 || base.size() == scheme || base[scheme] == '/' || !isPlainAddress(base)) {
+        engine::log("time service address not usable (only http and https are accepted): \"%s\"",
+                    forLog(baseUrl).c_str());
+        return "";
+    }
+    return base + PATH;
+}
+
+std::string NetTime::serviceUrl() {
+    std::string base = baseUrlSetting();
+    return base.empty() ? "" : serviceUrl(base);
+}
+
+bool NetTime::isConfigured() { return !serviceUrl().empty(); }
+
+int32_t NetTime::parseBody(const std::string& body) {
+    if (body.size() < TIME_OFFSET) return 0;
+    const std::string field = body.substr(TIME_OFFSET, TIME_LENGTH);
+    size_t i = 0;
+    while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    // Ten digits at most, so the value always fits 64 bits.
+    int64_t value = 0;
+    for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i)
+        value = value * 10 + (field[i] - '0');
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+bool NetTime::request(std::weak_ptr<void> owner, engine::HttpClient::Callback done,
+                      double timeoutSeconds) {
+    const std::string url = serviceUrl();
+    if (url.empty()) {
+        // Reported as a failure through the usual path, on the engine's thread.
+        engine::Director::shared().post([owner, done = std::move(done)] {
+            if (owner.expired()) return;
+            engine::HttpResponse failed;
+            failed.tag = TAG;
+            failed.error = "no time service address set";
+            done(failed);
+        });
+        return false;
+    }
+    engine::HttpRequest req;
+    req.url = url;
+    req.tag = TAG;
+    req.timeoutSeconds = timeoutSeconds;
+    engine::HttpClient::shared().get(req, std::move(owner), std::move(done));
+    return true;
+}
