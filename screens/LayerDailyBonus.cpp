@@ -1,0 +1,149 @@
+// The daily bonus: asks the time service for the date, offers the next reward of the cycle on a
+// new day, and stores every claim at once.
+#include "screens/LayerDailyBonus.h"
+
+#include <ctime>
+
+#include "engine/core/Button.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Sprite.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "platform/IOSAdrHelper.h"
+#include "platform/NetTime.h"
+#include "screens/FrontendCommon.h"
+
+namespace {
+const engine::Vec2 CHECK_MARK_POSITION{120.f, 190.f};
+}  // namespace
+
+LayerDailyBonusPtr LayerDailyBonus::create() {
+    auto layer = std::make_shared<LayerDailyBonus>();
+    layer->layerDailyBonusInit();
+    return layer;
+}
+
+std::string LayerDailyBonus::layoutFileFor(int language) {
+    switch (language) {
+        case 1: return "LayerDailyBonus/CN/LayerDailyBonus.csb";
+        case 2: return "LayerDailyBonus/TW/LayerDailyBonus.csb";
+        default: return "LayerDailyBonus/EN/LayerDailyBonus.csb";
+    }
+}
+
+bool LayerDailyBonus::isOtherLocalDate(int32_t first, int32_t second) {
+    const std::time_t a = first, b = second;
+    std::tm da{}, db{};
+    localtime_r(&a, &da);
+    localtime_r(&b, &db);
+    return da.tm_year != db.tm_year || da.tm_mon != db.tm_mon || da.tm_mday != db.tm_mday;
+}
+
+void LayerDailyBonus::layerDailyBonusInit() {
+    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    rootNode = engine::Layout::load(layoutFileFor(language));
+    // Decode the check mark now, so the marks of refreshUI need no loading.
+    engine::Resources::shared().imageSize(CHECK_MARK);
+
+    if (auto btnGet = frontend::findNode<engine::Button>(rootNode, "btnGet"))
+        btnGet->addClickEventListener([this] { btnGetCall(); });
+    getSprDay();
+    getSprDaySelect();
+    refreshUI();
+
+    addChild(rootNode);
+    rootNode->setVisible(false);
+
+    if (isNetworkEnabled()) sendRequest();
+}
+
+std::vector<engine::NodePtr> LayerDailyBonus::collectDays(const char* suffix) {
+    std::vector<engine::NodePtr> days;
+    for (int day = 0; day < DAYS; ++day)
+        days.push_back(frontend::findNode(rootNode, "day" + std::to_string(day) + suffix));
+    return days;
+}
+
+void LayerDailyBonus::getSprDay() { sprDays = collectDays(""); }
+
+void LayerDailyBonus::getSprDaySelect() { sprDaySelects = collectDays("_select"); }
+
+void LayerDailyBonus::refreshUI() {
+    auto& store = engine::Store::shared();
+    const int got = store.getInt(keys::DAILY_GOT_DAY, 0);
+    for (int day = 0; day < DAYS; ++day) {
+        if (sprDays[day]) sprDays[day]->setVisible(false);
+        if (sprDaySelects[day]) sprDaySelects[day]->setVisible(false);
+    }
+    for (int day = 0; day < DAYS; ++day) {
+        const auto& select = sprDaySelects[day];
+        if (select) select->removeAllChildren();
+        if (day < got) {
+            if (!select) continue;
+            select->setVisible(true);
+            auto mark = engine::Sprite::create(CHECK_MARK);
+            mark->setPosition(CHECK_MARK_POSITION);
+            select->addChild(mark);
+        } else if (sprDays[day]) {
+            sprDays[day]->setVisible(true);
+        }
+    }
+    if (!store.getBool(keys::DAILY_IS_GOT_TODAY, false) && got >= 0 && got < DAYS) {
+        if (sprDays[got]) sprDays[got]->setVisible(false);
+        if (sprDaySelects[got]) sprDaySelects[got]->setVisible(true);
+    }
+}
+
+bool LayerDailyBonus::isNetworkEnabled() { return IOSAdrHelper::isNetworkEnabled(); }
+
+void LayerDailyBonus::sendRequest() {
+    // The owner is this layer: a completion arriving after the menu is gone is dropped.
+    NetTime::request(weak_from_this(),
+                     [this](const engine::HttpResponse& response) { onHttpRequestCompleted(response); });
+}
+
+void LayerDailyBonus::onHttpRequestCompleted(const engine::HttpResponse& response) {
+    if (!response.succeeded) {
+        engine::log("response failed = %s", response.error.c_str());
+        return;
+    }
+    const int32_t nettime = NetTime::parseBody(response.body);
+    engine::log("nettime = %d", nettime);
+    if (nettime == 0) return;
+    auto& store = engine::Store::shared();
+    store.setInt(keys::DAILY_NETTIME, nettime);
+    store.flush();
+    afterRequestCompleted();
+}
+
+void LayerDailyBonus::afterRequestCompleted() {
+    auto& store = engine::Store::shared();
+    const int32_t now = store.getInt(keys::DAILY_NETTIME, 0);
+    const int32_t last = store.getInt(keys::DAILY_LAST_NETTIME, 0);
+    if (now <= last) return;
+    if (!isOtherLocalDate(now, last)) return;
+    if (store.getInt(keys::DAILY_GOT_DAY, 0) > DAYS - 1) store.setInt(keys::DAILY_GOT_DAY, 0);
+    store.setBool(keys::DAILY_IS_GOT_TODAY, false);
+    store.flush();
+    refreshUI();
+    rootNode->setVisible(true);
+}
+
+void LayerDailyBonus::btnGetCall() {
+    auto& store = engine::Store::shared();
+    if (store.getBool(keys::DAILY_IS_GOT_TODAY, false)) {
+        rootNode->setVisible(false);
+        return;
+    }
+    int day = store.getInt(keys::DAILY_GOT_DAY, 0);
+    if (day > DAYS - 1 || day < 0) day = 0;  // a new cycle; a damaged count starts one too
+    store.setInt(keys::DAILY_GOT_DAY, day + 1);
+    store.setInt(keys::DAILY_LAST_NETTIME, store.getInt(keys::DAILY_NETTIME, 0));
+    store.setBool(keys::DAILY_IS_GOT_TODAY, true);
+    store.flush();
+    rootNode->setVisible(false);
+    store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) + dayRewards[day]);
+    store.flush();
+}

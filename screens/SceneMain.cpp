@@ -1,0 +1,239 @@
+// The main menu screen: builds the menu from its layout, picks the language, and starts or resumes
+// the game.
+#include "screens/SceneMain.h"
+
+#include <cstdio>
+
+#include "animation/AnimationController.h"
+#include "board/MahjongManager.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Button.h"
+#include "engine/core/Director.h"
+#include "engine/core/Label.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Store.h"
+#include "platform/AndroidUtils.h"
+#include "platform/GameKeys.h"
+#include "platform/ViRaHelper.h"
+#include "screens/FrontendCommon.h"
+#include "screens/LayerDailyBonus.h"
+#include "screens/LayerVideoFinish.h"
+#include "screens/SceneGame.h"
+#include "screens/ScenePause.h"
+
+namespace {
+constexpr float HIGH_SCORE_FONT_SIZE = 40.f;
+constexpr float HIGH_SCORE_TOP_MARGIN = 10.f;
+constexpr float CONTINUE_SLIDE_SECONDS = 0.5f;
+constexpr float SETTINGS_FADE_SECONDS = 0.3f;
+constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
+}  // namespace
+
+SceneMain::Language SceneMain::languageForRegion(int region) {
+    switch (region) {
+        case 1:
+            return {1, "CN", "最高分数：%d", "FZJZJT.ttf", "ScenePause/LayerTip/CN/LayerTip.csb"};
+        case 2:
+            return {2, "TW", "最高分数：%d", "FZJZFW.ttf", "ScenePause/LayerTip/TW/LayerTip.csb"};
+        default:
+            return {0, "EN", "High Score : %d", "FZJZJT.ttf", "ScenePause/LayerTip/EN/LayerTip.csb"};
+    }
+}
+
+engine::ScenePtr SceneMain::createScene() {
+    auto scene = engine::Scene::create();
+    if (auto layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+SceneMainPtr SceneMain::create() {
+    auto layer = std::make_shared<SceneMain>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+void SceneMain::registerFactories() {
+    AnimationController::setMainMenuSceneFactory(&SceneMain::createScene);
+}
+
+bool SceneMain::init() {
+    visibleSize = engine::Director::shared().getVisibleSize();
+    rootNode = engine::Layout::load("SceneMain/SceneMain.csb");
+    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
+    addChild(rootNode);
+
+    // Warm the layout cache for the screens this menu opens.
+    engine::Layout::preload("SceneGame/SceneGame.csb");
+    engine::Layout::preload("ScenePause/ScenePause.csb");
+
+    std::string highScoreText, fontName;
+    initLanguage(highScoreText, fontName);
+    if (engine::Store::shared().getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT) > 0)
+        initHighScoreLabel(highScoreText, fontName);
+
+    initButtons();
+    initContinueState();
+
+    layerDailyBonus = LayerDailyBonus::create();
+    rootNode->addChild(layerDailyBonus);
+    layerVideoFinish = LayerVideoFinish::create();
+    rootNode->addChild(layerVideoFinish);
+
+    auto& audio = engine::Audio::shared();
+    audio.stopMusic(false);
+    audio.stopAllEffects();
+    audio.playMusic(MENU_MUSIC, true);
+
+    ViRaHelper::hideBanner();
+    engine::log("sceneMain init end");
+    return true;
+}
+
+void SceneMain::initLanguage(std::string& highScoreText, std::string& fontName) {
+    auto& store = engine::Store::shared();
+    const Language language = languageForRegion(AndroidUtils::getRegionNum());
+    store.setString(keys::LANGUAGE_STR, language.languageStr);
+    engine::Layout::preload(language.tipLayout);
+
+    char text[50];
+    std::snprintf(text, sizeof text, language.highScoreFormat,
+                  store.getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT));
+    highScoreText = text;
+    fontName = language.fontName;
+
+    store.setInt(keys::LANGUAGE_INT, language.languageInt);
+    store.flush();
+    languageStr = store.getString(keys::LANGUAGE_STR, keys::LANGUAGE_STR_DEFAULT);
+}
+
+void SceneMain::initHighScoreLabel(const std::string& text, const std::string& fontName) {
+    auto label = engine::Label::create(text, fontName, HIGH_SCORE_FONT_SIZE);
+    label->setAnchorPoint({0.5f, 1.f});
+    label->setPosition(frontend::LAYOUT_WIDTH / 2, visibleSize.height - HIGH_SCORE_TOP_MARGIN);
+    rootNode->addChild(label);
+}
+
+const std::string& SceneMain::localName(const char* base) {
+    nodeName = base + languageStr;
+    return nodeName;
+}
+
+void SceneMain::initButtons() {
+    auto logo = frontend::findNode(rootNode, localName("logo"));
+    layerNewSure = frontend::findNode(rootNode, "layerNewSure");
+    auto text = frontend::findNode(layerNewSure, localName("text"));
+    btnContinue = frontend::findNode(rootNode, localName("btnContinue"));
+
+    const struct {
+        engine::NodePtr root;
+        const char* name;
+        void (SceneMain::*handler)();
+    } bindings[] = {
+        {rootNode, "btnStart", &SceneMain::btnStartCall},
+        {rootNode, "btnVideo", &SceneMain::btnVideoCall},
+        {rootNode, "btnSet", &SceneMain::btnSetCall},
+        {rootNode, "btnRank", &SceneMain::btnRankCall},
+        {rootNode, "btnShare", &SceneMain::btnShareCall},
+        {layerNewSure, "btnOk", &SceneMain::btnSureCall},
+        {layerNewSure, "btnClose", &SceneMain::btnNotSureCall},
+    };
+    if (auto button = std::dynamic_pointer_cast<engine::Button>(btnContinue))
+        button->addClickEventListener([this] { btnContinueCall(); });
+    for (const auto& binding : bindings) {
+        auto button = frontend::findNode<engine::Button>(binding.root, binding.name);
+        if (button) button->addClickEventListener([this, h = binding.handler] { (this->*h)(); });
+    }
+
+    for (const auto& node : {text, logo, btnContinue})
+        if (node) node->setVisible(true);
+}
+
+void SceneMain::initContinueState() {
+    if (!engine::Store::shared().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT)) {
+        if (auto button = std::dynamic_pointer_cast<engine::Button>(btnContinue)) {
+            button->setBright(false);
+            button->setEnabled(false);
+        }
+        return;
+    }
+    auto light = frontend::findNode(rootNode, "animLight");
+    auto timeline = engine::Layout::loadTimeline("Btnlight/animLight.csb");
+    if (light && timeline) {
+        light->runAction(timeline);
+        timeline->play(0, true);
+    }
+}
+
+void SceneMain::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    handleEnterCode();
+}
+
+void SceneMain::handleEnterCode() {
+    auto& store = engine::Store::shared();
+    const int code = store.getInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
+    if (code == keys::CODE_NONE) return;
+    if (code == keys::CODE_VIDEO_REWARD_MAIN) {
+        engine::log("SceneMain onEnterFinish");
+        store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) +
+                                         LayerVideoFinish::VIDEO_REWARD_STARS);
+        store.flush();
+        if (layerVideoFinish) layerVideoFinish->setVisibility(true);
+    }
+    store.setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
+    store.flush();
+}
+
+void SceneMain::btnStartCall() {
+    frontend::playClickSound();
+    if (!engine::Store::shared().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT))
+        startNewGame();
+    else if (layerNewSure)
+        layerNewSure->setVisible(true);
+}
+
+void SceneMain::btnSureCall() {
+    frontend::playClickSound();
+    startNewGame();
+}
+
+void SceneMain::btnNotSureCall() {
+    frontend::playClickSound();
+    if (layerNewSure) layerNewSure->setVisible(false);
+}
+
+void SceneMain::btnContinueCall() {
+    frontend::playClickSound();
+    engine::Director::shared().replaceScene(SceneGame::createScene(false),
+                                            engine::Transition::moveInRight(CONTINUE_SLIDE_SECONDS));
+}
+
+void SceneMain::btnVideoCall() {
+    frontend::playClickSound();
+    auto& store = engine::Store::shared();
+    store.setInt(keys::ON_ENTER_CODE_VIDEO_CALL, keys::CODE_VIDEO_REWARD_MAIN);
+    store.flush();
+    ViRaHelper::showVideo();
+}
+
+void SceneMain::btnSetCall() {
+    frontend::playClickSound();
+    engine::Director::shared().pushScene(ScenePause::createScene(),
+                                         engine::Transition::crossFade(SETTINGS_FADE_SECONDS));
+}
+
+void SceneMain::btnRankCall() { frontend::playClickSound(); }
+
+void SceneMain::btnShareCall() { frontend::playClickSound(); }
+
+void SceneMain::startNewGame() {
+    MahjongManager::shuffleMahjongData();
+    auto& store = engine::Store::shared();
+    store.setBool(keys::CAN_CONTINUE, true);
+    store.setInt(keys::CURRENT_STAGE, 1);
+    store.setInt(keys::CURRENT_SCORE, 0);
+    store.setInt(keys::LAST_SCORE, 0);
+    store.flush();
+    engine::Director::shared().replaceScene(SceneGame::createScene(true));
+}

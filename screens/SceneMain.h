@@ -1,0 +1,67 @@
+// The main menu: language choice, high score, new game / continue, video reward, settings, and the
+// daily bonus and video reward panels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Layer.h"
+
+class LayerDailyBonus;
+class LayerVideoFinish;
+class SceneMain;
+using SceneMainPtr = std::shared_ptr<SceneMain>;
+
+class SceneMain : public engine::Layer {
+public:
+    // What the host's region number selects.
+    struct Language {
+        int languageInt;
+        const char* languageStr;
+        const char* highScoreFormat;
+        const char* fontName;
+        const char* tipLayout;
+    };
+    static Language languageForRegion(int region);
+
+    // A new scene holding a new menu layer.
+    static engine::ScenePtr createScene();
+    // The menu layer, built; null when the build fails.
+    static SceneMainPtr create();
+    // Lets the game's return to the menu build this screen.
+    static void registerFactories();
+
+    bool init();
+    void onEnterTransitionDidFinish() override;
+
+    void btnStartCall();
+    void btnContinueCall();
+    void btnVideoCall();
+    void btnSetCall();
+    void btnRankCall();
+    void btnShareCall();
+    void btnSureCall();
+    void btnNotSureCall();
+    // Resets the stored game to stage 1 and opens the game screen on a new board.
+    void startNewGame();
+
+    engine::NodePtr rootNode;
+    engine::NodePtr layerNewSure;
+    engine::Size visibleSize;
+    std::shared_ptr<LayerDailyBonus> layerDailyBonus;
+    std::shared_ptr<LayerVideoFinish> layerVideoFinish;
+    std::string languageStr;
+    std::string nodeName;
+
+private:
+    // Language choice, stored for every other screen; returns the high-score text and its font.
+    void initLanguage(std::string& highScoreText, std::string& fontName);
+    void initHighScoreLabel(const std::string& text, const std::string& fontName);
+    void initButtons();
+    void initContinueState();
+    void handleEnterCode();
+    // `base` followed by the language code.
+    const std::string& localName(const char* base);
+
+    engine::NodePtr btnContinue;
+};

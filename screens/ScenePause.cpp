@@ -1,0 +1,163 @@
+// The pause and settings screen: sound and tap-mode switches stored at once, instructions, close and
+// home.
+#include "screens/ScenePause.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "screens/FrontendCommon.h"
+#include "screens/LayerTip.h"
+#include "screens/SceneMain.h"
+
+namespace {
+constexpr float MODE_TIP_FONT_SIZE = 40.f;
+constexpr float MODE_TIP_DROP = 50.f;
+constexpr float MODE_TIP_HOLD_SECONDS = 1.f;
+constexpr float MODE_TIP_FADE_SECONDS = 1.5f;
+}  // namespace
+
+ScenePausePtr ScenePause::create() {
+    auto layer = std::make_shared<ScenePause>();
+    layer->initLayer();
+    layer->pauseScene = engine::Scene::create();
+    layer->pauseScene->addChild(layer);
+    return layer;
+}
+
+engine::ScenePtr ScenePause::createScene() { return create()->pauseScene; }
+
+void ScenePause::initLayer() {
+    auto& store = engine::Store::shared();
+    visibleSize = engine::Director::shared().getVisibleSize();
+    rootNode = engine::Layout::load("ScenePause/ScenePause.csb");
+    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
+
+    bindButtons();
+    addChild(rootNode);
+
+    layerTip = LayerTip::create();
+    rootNode->addChild(layerTip);
+
+    languageInt = store.getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    fontName = frontend::fontForLanguage(languageInt);
+
+    const auto& doubleShown =
+        store.getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT) ? btnDouble2 : btnDouble1;
+    if (doubleShown) doubleShown->setVisible(true);
+    const auto& musicShown =
+        store.getBool(keys::IS_MUSIC_ON, keys::IS_MUSIC_ON_DEFAULT) ? btnMusicOn : btnMusicOff;
+    if (musicShown) musicShown->setVisible(true);
+}
+
+void ScenePause::bindButtons() {
+    auto find = [this](const char* name) { return frontend::findNode<engine::Button>(rootNode, name); };
+    btnMusicOn = find("btnMusicOn");
+    btnMusicOff = find("btnMusicOff");
+    btnDouble1 = find("btnDouble1");
+    btnDouble2 = find("btnDouble2");
+    const struct {
+        engine::ButtonPtr button;
+        void (ScenePause::*handler)();
+    } bindings[] = {
+        {find("btnClose"), &ScenePause::btnCloseCall},
+        {find("btnHome"), &ScenePause::btnHomeCall},
+        {find("btnTip"), &ScenePause::btnTipCall},
+        {btnDouble1, &ScenePause::btnDouble1Call},
+        {btnDouble2, &ScenePause::btnDouble2Call},
+        {btnMusicOn, &ScenePause::btnMusicOnCall},
+        {btnMusicOff, &ScenePause::btnMusicOffCall},
+        {find("btnRate"), &ScenePause::btnRateCall},
+    };
+    for (const auto& binding : bindings)
+        if (binding.button)
+            binding.button->addClickEventListener([this, h = binding.handler] { (this->*h)(); });
+}
+
+void ScenePause::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    auto& store = engine::Store::shared();
+    if (store.getInt(keys::ON_ENTER_CODE, keys::CODE_NONE) == keys::CODE_NONE) return;
+    store.setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
+    store.flush();
+}
+
+void ScenePause::btnCloseCall() {
+    // A second press while the screen is already leaving would pop the screen below too.
+    if (!pauseScene) return;
+    frontend::playClickSound();
+    engine::Director::shared().popScene(engine::Transition::crossFade(FADE_SECONDS));
+    pauseScene.reset();
+}
+
+void ScenePause::btnHomeCall() {
+    if (!pauseScene) return;
+    frontend::playClickSound();
+    auto& director = engine::Director::shared();
+    director.popScene();
+    director.replaceScene(SceneMain::createScene(), engine::Transition::crossFade(FADE_SECONDS));
+    pauseScene.reset();
+}
+
+void ScenePause::btnTipCall() {
+    frontend::playClickSound();
+    if (layerTip) layerTip->setVisibility(true);
+}
+
+void ScenePause::btnDouble1Call() {
+    frontend::playClickSound();
+    auto& store = engine::Store::shared();
+    store.setBool(keys::IS_DOUBLE_CLICK, true);
+    store.flush();
+    btnDouble1->setVisible(false);
+    if (btnDouble2) btnDouble2->setVisible(true);
+    const bool chinese = languageInt == 1 || languageInt == 2;
+    showModeTip(btnDouble2, chinese ? "已切换至“双击消除”模式" : "Switch to DOUBLE CLICK mode");
+}
+
+void ScenePause::btnDouble2Call() {
+    frontend::playClickSound();
+    auto& store = engine::Store::shared();
+    store.setBool(keys::IS_DOUBLE_CLICK, false);
+    store.flush();
+    if (btnDouble1) btnDouble1->setVisible(true);
+    btnDouble2->setVisible(false);
+    const bool chinese = languageInt == 1 || languageInt == 2;
+    showModeTip(btnDouble1, chinese ? "已切换至“单击消除”模式" : "Switch to SINGLE CLICK mode");
+}
+
+void ScenePause::showModeTip(const engine::ButtonPtr& button, const char* text) {
+    if (modeTipLabel) modeTipLabel->removeFromParent();
+    modeTipLabel = engine::Label::create(text, fontName, MODE_TIP_FONT_SIZE);
+    if (!button) return;
+    button->addChild(modeTipLabel);
+    modeTipLabel->setPosition(button->getContentSize().width / 2, -MODE_TIP_DROP);
+    modeTipLabel->runAction(engine::act::sequence(
+        {engine::act::wait(MODE_TIP_HOLD_SECONDS), engine::act::fadeOut(MODE_TIP_FADE_SECONDS)}));
+}
+
+void ScenePause::applySound(bool on) {
+    auto& store = engine::Store::shared();
+    store.setBool(keys::IS_MUSIC_ON, on);
+    store.flush();
+    auto& audio = engine::Audio::shared();
+    audio.setMusicVolume(on ? 1.f : 0.f);
+    audio.setEffectsVolume(on ? 1.f : 0.f);
+}
+
+void ScenePause::btnMusicOnCall() {
+    btnMusicOn->setVisible(false);
+    if (btnMusicOff) btnMusicOff->setVisible(true);
+    applySound(false);
+}
+
+void ScenePause::btnMusicOffCall() {
+    if (btnMusicOn) btnMusicOn->setVisible(true);
+    btnMusicOff->setVisible(false);
+    applySound(true);
+    frontend::playClickSound();
+}
+
+void ScenePause::btnRateCall() { frontend::playClickSound(); }

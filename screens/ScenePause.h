@@ -1,0 +1,55 @@
+// The pause and settings screen, pushed over the game or the menu: sound, tap mode, instructions,
+// back, and home to a new main menu.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Button.h"
+#include "engine/core/Label.h"
+#include "engine/core/Layer.h"
+
+class LayerTip;
+class ScenePause;
+using ScenePausePtr = std::shared_ptr<ScenePause>;
+
+class ScenePause : public engine::Layer {
+public:
+    static constexpr float FADE_SECONDS = 0.3f;
+
+    // Builds the layer and the scene that holds it; callers push `pauseScene`.
+    static ScenePausePtr create();
+    // The scene of a new pause screen, ready to push.
+    static engine::ScenePtr createScene();
+
+    void initLayer();
+    void onEnterTransitionDidFinish() override;
+
+    void btnCloseCall();
+    void btnHomeCall();
+    void btnTipCall();
+    void btnDouble1Call();
+    void btnDouble2Call();
+    void btnMusicOnCall();
+    void btnMusicOffCall();
+    void btnRateCall();
+
+    // Held until the screen leaves (then the director owns it), so the layer dies with its scene.
+    engine::ScenePtr pauseScene;
+    engine::ButtonPtr btnMusicOn;
+    engine::ButtonPtr btnMusicOff;
+    engine::Size visibleSize;
+    engine::NodePtr rootNode;
+    std::shared_ptr<LayerTip> layerTip;
+    int languageInt = 0;
+    engine::ButtonPtr btnDouble1;
+    engine::ButtonPtr btnDouble2;
+    std::string fontName = "FZJZJT.ttf";
+    engine::LabelPtr modeTipLabel;
+
+private:
+    void bindButtons();
+    // Replaces the last mode notice with `text` under `button`, fading out.
+    void showModeTip(const engine::ButtonPtr& button, const char* text);
+    static void applySound(bool on);
+};
