@@ -1,0 +1,109 @@
+// Start-up: view, asset folder, asset check, sounds, hand-off code, first screen.
+#include "app/GameApplication.h"
+
+#include <nlohmann/json.hpp>
+
+#include "animation/AnimationController.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "screens/SceneGame.h"
+#include "screens/SceneLoading.h"
+#include "screens/SceneMain.h"
+#include "screens/ScenePause.h"
+
+namespace {
+
+GameApplication* current = nullptr;
+
+const char* const kMusic = "Music/bgMain.mp3";
+const char* const kEffects[] = {"Music/btn.mp3",     "Music/clear.mp3",    "Music/fire1.mp3",
+                                "Music/fire2.mp3",   "Music/fire3.mp3",    "Music/landing.mp3",
+                                "Music/applause.mp3", "Music/applause1.mp3", "Music/cheers.mp3"};
+
+// Every file the asset manifest names must be present and readable; the first bad one is named.
+bool checkAssets() {
+    auto& res = engine::Resources::shared();
+    auto manifest = res.readFile("manifest.json");
+    if (!manifest) {
+        engine::log("asset check failed: manifest.json not found in the asset folder");
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(*manifest, nullptr, false);
+    if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
+        engine::log("asset check failed: manifest.json is damaged");
+        return false;
+    }
+    for (const auto& entry : j["files"]) {
+        std::string name = entry.is_string() ? entry.get<std::string>()
+                                             : entry.value("path", std::string());
+        if (name.empty()) continue;
+        if (res.fullPath(name).empty()) {
+            engine::log("asset check failed: missing file %s", name.c_str());
+            return false;
+        }
+        std::string why;
+        if (name.ends_with(".csb")) why = engine::Layout::validate(name);
+        if (name.ends_with(".png") && res.imageSize(name) == engine::Size{}) why = "not a readable picture";
+        if (!why.empty()) {
+            engine::log("asset check failed: %s: %s", name.c_str(), why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+GameApplication::GameApplication(AppOptions options) : options_(std::move(options)) { current = this; }
+
+GameApplication::~GameApplication() {
+    if (current == this) current = nullptr;
+}
+
+GameApplication* GameApplication::instance() { return current; }
+
+void GameApplication::initGLContextAttrs() {
+    // 8 bits each of red, green, blue and alpha, 24-bit depth, 8-bit stencil: the backend's
+    // renderers draw 32-bit RGBA and need neither depth nor stencil, so nothing is left to set.
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& director = engine::Director::shared();
+    director.setDesignResolution(750, 1334);
+    director.setAnimationInterval(1.0 / 60.0);
+    engine::Resources::shared().addSearchPath(options_.resDir);
+    if (options_.seed) engine::Random::shared().seed(*options_.seed);
+    engine::Store::shared().open(options_.dataDir);
+    if (!checkAssets()) return false;
+
+    SceneGame::registerFactories();
+    SceneMain::registerFactories();
+    SceneGame::setPauseSceneFactory([] { return ScenePause::createScene(); });
+
+    preloadMusic();
+    auto& store = engine::Store::shared();
+    store.setInt(keys::ON_ENTER_CODE, 0);
+    store.flush();
+
+    director.runWithScene(SceneLoading::createScene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { paused_ = true; }
+
+void GameApplication::applicationWillEnterForeground() { paused_ = false; }
+
+void GameApplication::preloadMusic() {
+    auto& audio = engine::Audio::shared();
+    audio.preloadMusic(kMusic);
+    for (const char* effect : kEffects) audio.preloadEffect(effect);
+    bool on = engine::Store::shared().getBool(keys::IS_MUSIC_ON, keys::IS_MUSIC_ON_DEFAULT);
+    audio.setMusicVolume(on ? 1.0f : 0.0f);
+    audio.setEffectsVolume(on ? 1.0f : 0.0f);
+}

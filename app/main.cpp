@@ -1,0 +1,143 @@
+// The game program: parses the command line, starts the backend and the desktop host, runs the game
+// in a window or headless (optionally from a script) and writes a final screenshot.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameApplication.h"
+#include "app/ScriptRunner.h"
+#include "engine/backend/Backend.h"
+#include "engine/backend/HeadlessLoop.h"
+#include "engine/backend/MainLoop.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Renderer.h"
+#include "platform/DesktopHost.h"
+#include "platform/HostBridge.h"
+#include "platform/VideoReward.h"
+
+namespace {
+
+// Without a script, a headless run shows the splash and the menu for this long, then ends.
+constexpr double kHeadlessUnscriptedSeconds = 5.0;
+
+void runHeadless(ScriptRunner* script) {
+    engine::HeadlessLoop loop;
+    auto& director = engine::Director::shared();
+    if (!script) {
+        loop.runFor(kHeadlessUnscriptedSeconds);
+        return;
+    }
+    double dt = 0;
+    while (!director.quitRequested() && script->update(dt)) {
+        loop.runFrames(1);
+        dt = engine::HeadlessLoop::kFrame;
+    }
+}
+
+// Runs the script once per frame in a window, with the time the director has stepped since.
+void driveScriptEachFrame(ScriptRunner* script) {
+    auto last = std::make_shared<double>(engine::Director::shared().elapsed());
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [script, last, tick] {
+        auto& director = engine::Director::shared();
+        double now = director.elapsed();
+        bool more = script->update(now - *last);
+        *last = now;
+        if (more) {
+            director.post(*tick);
+        } else {
+            director.requestQuit();
+            *tick = nullptr;  // breaks the self-reference
+        }
+    };
+    engine::Director::shared().post(*tick);
+}
+
+bool writeScreenshot(const std::string& file) {
+    auto* renderer = engine::Director::shared().renderer();
+    if (!renderer) return false;
+    renderer->drawFrame();
+    return renderer->saveScreenshot(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl = CommandLine::parse(args);
+    switch (cl.action) {
+        case CommandLine::Action::Help:
+            std::fputs(CommandLine::usage().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::printf("lantilo %s\n", LANTILO_VERSION);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "lantilo: %s\n", cl.error.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    AppOptions& options = cl.options;
+    if (options.resDir.empty()) options.resDir = CommandLine::defaultResDir(argv[0]);
+
+    std::unique_ptr<ScriptRunner> script;
+    if (options.scripted()) {
+        script = std::make_unique<ScriptRunner>();
+        std::string error;
+        if (!script->loadFile(options.scriptFile, error)) {
+            std::fprintf(stderr, "lantilo: %s\n", error.c_str());
+            return 2;
+        }
+        script->setRewardHandler(&VideoReward::deliver);
+    }
+
+    HostBridge::setHost(std::make_shared<DesktopHost>(
+        DesktopHost::Settings{options.region, options.timeUrl, options.scripted()}));
+
+    engine::Size frame{static_cast<float>(options.width), static_cast<float>(options.height)};
+    bool started = options.headless ? engine::Backend::startHeadless(frame)
+                                    : engine::Backend::startWindow("Lantilo", frame);
+    if (!started) {
+        std::fprintf(stderr, "lantilo: cannot open a window (%s); to play without one run "
+                             "'lantilo --headless --script FILE' (see --help)\n",
+                     engine::Backend::error().c_str());
+        return 1;
+    }
+
+    int status = 0;
+    {
+        GameApplication app(options);
+        app.initGLContextAttrs();
+        if (!app.applicationDidFinishLaunching()) {
+            engine::Backend::shutdown();
+            return 1;
+        }
+        if (options.headless) {
+            runHeadless(script.get());
+        } else if (script) {
+            // A scripted run in a window: the same scenario, watched at real speed.
+            driveScriptEachFrame(script.get());
+            engine::MainLoop loop(*engine::Backend::window());
+            loop.run();
+        } else {
+            engine::MainLoop loop(*engine::Backend::window());
+            loop.run();
+        }
+        if (script && script->failed()) {
+            std::fprintf(stderr, "lantilo: %s\n", script->error().c_str());
+            status = 2;
+        }
+        if (!options.screenshotFile.empty() && !writeScreenshot(options.screenshotFile)) {
+            std::fprintf(stderr, "lantilo: cannot write screenshot %s\n", options.screenshotFile.c_str());
+            status = status ? status : 1;
+        }
+        engine::Director::shared().reset();
+    }
+    engine::Backend::shutdown();
+    return status;
+}
