@@ -1,0 +1,103 @@
+// Installs the real libraries under the engine: picture sizes, text metrics, a renderer, audio and
+// HTTP, either headless (software drawing, no window, no sound device) or in a window.
+#include "engine/backend/Backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/backend/CurlHttpClient.h"
+#include "engine/backend/FontCache.h"
+#include "engine/backend/FontMetrics.h"
+#include "engine/backend/OffscreenRenderer.h"
+#include "engine/backend/OpenAlAudio.h"
+#include "engine/backend/SdlImageInfo.h"
+#include "engine/backend/Window.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Director.h"
+#include "engine/core/Http.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    bool sdlStarted = false;
+    std::shared_ptr<FontCache> fonts;
+    std::shared_ptr<Window> window;
+    std::string error;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool startSdl(Uint32 subsystems) {
+    State& s = state();
+    if (SDL_Init(subsystems) != 0) {
+        s.error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    s.sdlStarted = true;
+    return true;
+}
+
+// What both modes share: picture sizes, text metrics and the HTTP client.
+void installCommon() {
+    State& s = state();
+    s.fonts = std::make_shared<FontCache>();
+    Resources::shared().setImageInfo(std::make_shared<SdlImageInfo>());
+    Resources::shared().setTextMetrics(std::make_shared<FontMetrics>(s.fonts));
+    HttpClient::setShared(std::make_shared<CurlHttpClient>());
+}
+
+}  // namespace
+
+bool Backend::startHeadless(Size framePx, std::shared_ptr<Audio> audio) {
+    state().error.clear();
+    if (!startSdl(0)) return false;
+    installCommon();
+    Director::shared().setFrameSize(framePx.width, framePx.height);
+    Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(state().fonts));
+    Audio::setShared(audio ? std::move(audio) : std::make_shared<NullAudio>());
+    return true;
+}
+
+bool Backend::startWindow(const std::string& title, Size framePx) {
+    State& s = state();
+    s.error.clear();
+    if (!Window::chooseVideoDriver(s.error)) return false;
+    if (!startSdl(SDL_INIT_VIDEO)) return false;
+    installCommon();
+    std::unique_ptr<Window> window = Window::open(title, framePx, s.fonts, s.error);
+    if (!window) {
+        shutdown();
+        return false;
+    }
+    s.window = std::move(window);
+    Director::shared().setRenderer(s.window);
+    Audio::setShared(std::make_shared<OpenAlAudio>());
+    return true;
+}
+
+Window* Backend::window() { return state().window.get(); }
+
+void Backend::shutdown() {
+    State& s = state();
+    Director::shared().setRenderer(nullptr);
+    s.window.reset();
+    Audio::setShared(std::make_shared<NullAudio>());
+    HttpClient::setShared(std::make_shared<OfflineHttpClient>());
+    Resources::shared().setImageInfo(nullptr);
+    Resources::shared().setTextMetrics(nullptr);
+    s.fonts.reset();
+    if (s.sdlStarted) {
+        IMG_Quit();
+        SDL_Quit();
+        s.sdlStarted = false;
+    }
+}
+
+const std::string& Backend::error() { return state().error; }
+
+}  // namespace engine

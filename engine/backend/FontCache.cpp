@@ -1,0 +1,38 @@
+// Open TrueType fonts kept by (file, size), shared by text measuring and label drawing.
+#include "engine/backend/FontCache.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+FontCache::FontCache() {
+    if (TTF_Init() != 0) log("font: cannot start SDL_ttf: %s", TTF_GetError());
+}
+
+FontCache::~FontCache() {
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    TTF_Quit();
+}
+
+TTF_Font* FontCache::font(const std::string& fullPath, float size) {
+    const int px = std::max(1, static_cast<int>(std::lround(size)));
+    const auto key = std::make_pair(fullPath, px);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (failed_.count(fullPath)) return nullptr;
+    auto face = faces_.find(fullPath);
+    TTF_Font* f = TTF_OpenFontIndex(fullPath.c_str(), px, face == faces_.end() ? 0 : face->second);
+    if (!f) {
+        log("font: cannot open \"%s\": %s", fullPath.c_str(), TTF_GetError());
+        failed_.insert(fullPath);
+        return nullptr;
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+}  // namespace engine

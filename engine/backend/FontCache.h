@@ -1,0 +1,32 @@
+// Open TrueType fonts kept by (file, size), shared by text measuring and label drawing.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class FontCache {
+public:
+    FontCache();
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // The font of a file (".ttf" or ".ttc") at a pixel size rounded to a whole number (at least 1),
+    // or null with one log line per file that cannot be opened.
+    TTF_Font* font(const std::string& fullPath, float size);
+    // Which face of a collection file (".ttc") to open; 0 unless set. Applies to fonts opened later.
+    void setFaceIndex(const std::string& fullPath, long index) { faces_[fullPath] = index; }
+
+private:
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, long> faces_;
+    std::set<std::string> failed_;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// Rendered label texts as textures of one SDL renderer, kept while they are drawn, so an unchanged
+// label is not rendered again every frame.
+#include "engine/backend/LabelTextureCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/backend/FontCache.h"
+#include "engine/core/Label.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+namespace {
+
+std::string keyOf(const Label& label) {
+    const Color4B& c = label.getTextColor();
+    const Color4B& o = label.getOutlineColor();
+    std::string key = label.getString();
+    key += '\0';
+    key += label.getFont();
+    key += '\0';
+    key += std::to_string(label.getFontSize());
+    const uint8_t look[] = {c.r, c.g, c.b, c.a, o.r, o.g, o.b, o.a};
+    key.append(reinterpret_cast<const char*>(look), sizeof look);
+    key += std::to_string(label.getOutlineWidth());
+    return key;
+}
+
+SDL_Surface* renderText(TTF_Font* font, const std::string& text, const Color4B& c, int outline) {
+    TTF_SetFontOutline(font, outline);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+    TTF_SetFontOutline(font, 0);
+    return s;
+}
+
+// The text in its colour over the same text drawn `outline` pixels thicker in the outline colour.
+SDL_Surface* renderOutlined(TTF_Font* font, const Label& label, int outline) {
+    SDL_Surface* back = renderText(font, label.getString(), label.getOutlineColor(), outline);
+    SDL_Surface* front = renderText(font, label.getString(), label.getTextColor(), 0);
+    if (back && front) {
+        SDL_Rect at{outline, outline, front->w, front->h};
+        SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(front, nullptr, back, &at);
+    }
+    if (front) SDL_FreeSurface(front);
+    return back;
+}
+
+}  // namespace
+
+LabelTextureCache::~LabelTextureCache() { clear(); }
+
+void LabelTextureCache::clear() {
+    for (auto& [key, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+const LabelTextureCache::Entry* LabelTextureCache::texture(const Label& label, uint64_t frame) {
+    if (label.getString().empty()) return nullptr;
+    const std::string key = keyOf(label);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) it = entries_.emplace(key, render(label)).first;
+    it->second.lastUsed = frame;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+void LabelTextureCache::evictUnused(uint64_t frame, uint64_t unusedFrames) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed + unusedFrames < frame) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
+    Entry e;
+    ++renders_;
+    const std::string path = Resources::shared().fullPath(label.getFont());
+    if (path.empty()) {
+        log("label: font \"%s\" not found", label.getFont().c_str());
+        return e;
+    }
+    TTF_Font* font = fonts_->font(path, label.getFontSize());
+    if (!font) return e;
+    const int outline = label.getOutlineWidth() > 0 ? label.getOutlineWidth() : 0;
+    SDL_Surface* s = outline > 0 ? renderOutlined(font, label, outline)
+                                 : renderText(font, label.getString(), label.getTextColor(), 0);
+    if (!s) {
+        log("label: cannot render \"%s\": %s", label.getString().c_str(), TTF_GetError());
+        return e;
+    }
+    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    e.width = s->w;
+    e.height = s->h;
+    e.outline = outline;
+    SDL_FreeSurface(s);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    return e;
+}
+
+}  // namespace engine

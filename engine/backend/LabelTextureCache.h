@@ -1,0 +1,53 @@
+// Rendered label texts as textures of one SDL renderer, kept while they are drawn, so an unchanged
+// label is not rendered again every frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class FontCache;
+class Label;
+
+class LabelTextureCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // texture pixels = design units at the label's font size
+        int outline = 0;            // pixels of outline around the text on each side
+        uint64_t lastUsed = 0;
+    };
+
+    LabelTextureCache(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts)
+        : renderer_(renderer), fonts_(std::move(fonts)) {}
+    ~LabelTextureCache();
+    LabelTextureCache(const LabelTextureCache&) = delete;
+    LabelTextureCache& operator=(const LabelTextureCache&) = delete;
+
+    // The texture of a label's text, font, size, text colour and outline, rendered on first use;
+    // null for an empty text or a font that cannot be opened.
+    const Entry* texture(const Label& label, uint64_t frame);
+    // Drops textures not used during the last `unusedFrames` frames before `frame`.
+    void evictUnused(uint64_t frame, uint64_t unusedFrames);
+    size_t size() const { return entries_.size(); }
+    // How many texts have been rendered so far (cache misses).
+    uint64_t renders() const { return renders_; }
+    void clear();
+
+private:
+    Entry render(const Label& label);
+    SDL_Renderer* renderer_;
+    std::shared_ptr<FontCache> fonts_;
+    std::map<std::string, Entry> entries_;
+    uint64_t renders_ = 0;
+};
+
+}  // namespace engine

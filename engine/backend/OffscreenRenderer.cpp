@@ -1,0 +1,88 @@
+// Draws the director's frame into a software surface: no window, no display; the same pixels on
+// every run, for headless runs, screenshots and golden-image tests.
+#include "engine/backend/OffscreenRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/backend/SceneRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts) : fonts_(std::move(fonts)) {
+    const Size frame = Director::shared().getFrameSize();
+    makeSurface(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+}
+
+OffscreenRenderer::~OffscreenRenderer() { release(); }
+
+void OffscreenRenderer::release() {
+    scene_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
+}
+
+void OffscreenRenderer::makeSurface(int width, int height) {
+    release();
+    if (width <= 0 || height <= 0) return;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log("offscreen: cannot make a %dx%d software renderer: %s", width, height, SDL_GetError());
+        release();
+        return;
+    }
+    scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+}
+
+int OffscreenRenderer::width() const { return surface_ ? surface_->w : 0; }
+int OffscreenRenderer::height() const { return surface_ ? surface_->h : 0; }
+
+void OffscreenRenderer::drawFrame() {
+    const Size frame = Director::shared().getFrameSize();
+    const int w = static_cast<int>(std::lround(frame.width)), h = static_cast<int>(std::lround(frame.height));
+    if (w != width() || h != height()) makeSurface(w, h);
+    if (!scene_) return;
+    scene_->draw();
+    SDL_RenderFlush(renderer_);
+}
+
+bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
+    if (!surface_) {
+        log("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
+        return false;
+    }
+    // Written aside and renamed, so a failed write never leaves a partial picture under the name.
+    const std::string partial = pngPath + ".partial";
+    if (IMG_SavePNG(surface_, partial.c_str()) != 0) {
+        log("screenshot: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), pngPath.c_str()) != 0) {
+        log("screenshot: cannot write \"%s\": %s", pngPath.c_str(), std::strerror(errno));
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+Color4B OffscreenRenderer::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+    Color4B c;
+    SDL_GetRGBA(v, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+}  // namespace engine
