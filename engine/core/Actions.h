@@ -32,10 +32,18 @@ public:
     // A fresh action doing the reverse (move by and scale by, sequences of them).
     virtual ActionPtr reverse() const;
     Node* target() const { return target_; }
+    // Marks the action stopped: it fires nothing more, even in the middle of its own step.
+    virtual void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
 
 protected:
     Node* target_ = nullptr;
+    bool stopped_ = false;
 };
+
+// Seconds as the decimal the float was written as (0.3f becomes 0.3), so that durations given as
+// floats are reached exactly by a clock that adds steps in double precision.
+double exactSeconds(float seconds);
 
 // Easing curves on [0, 1].
 namespace ease {

@@ -92,6 +92,14 @@ public:
 
 private:
     Director();
+    // Exits and stops a scene that leaves the stack.
+    static void leave(const ScenePtr& scene);
+    void runPosted();
+    // Carries out queued scene changes until one starts a transition.
+    void applyRequests();
+    void advanceTransition(double dt);
+    // Forgets every claimed touch (a scene change under a finger); pressed buttons let go.
+    void cancelTouches();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<ScenePtr> stack_;

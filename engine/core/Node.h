@@ -40,6 +40,8 @@ public:
     void removeFromParent();
     void removeChild(const NodePtr& child);
     void removeAllChildren();
+    // Stops actions and timers of this node and its whole subtree (done on every removal).
+    void cleanup();
     Node* getParent() const { return parent_; }
     const std::vector<NodePtr>& getChildren() const { return children_; }
     // Direct child by name, or null.
@@ -137,18 +139,28 @@ public:
     // True when the subtree has any running action or pending timer.
     bool hasPendingWork() const;
 
+    // The director brackets each step with these: actions and timers started during a step first
+    // advance in the next one, so their time counts from the frame in which they were started.
+    static void beginStep();
+    static void endStep();
+
 private:
     struct Timer {
         std::string key;
         double remaining;
         std::function<void()> fn;
+        uint64_t step;  // the step in which it was armed
+    };
+    struct RunningAction {
+        ActionPtr action;
+        uint64_t step;  // the step in which it was run
     };
     void sortChildren();
     void cleanupSubtree();
 
     Node* parent_ = nullptr;
     std::vector<NodePtr> children_;
-    std::vector<ActionPtr> actions_;
+    std::vector<RunningAction> actions_;
     std::vector<Timer> timers_;
     TouchListenerPtr touchListener_;
     std::string name_;
@@ -162,6 +174,7 @@ private:
     float rotation_ = 0.f;
     bool visible_ = true;
     bool running_ = false;
+    bool transitionFinished_ = false;  // onEnterTransitionDidFinish ran since onEnter
     uint8_t opacity_ = 255;
     Color3B color_;
     Size contentSize_;

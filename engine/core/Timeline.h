@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
     int duration_;
     int loopStart_;
     std::vector<TimelineTrack> tracks_;
+    std::vector<std::weak_ptr<Node>> trackNodes_;  // resolved by start(), one per track
     std::function<void()> lastFrame_;
     double time_ = 0.0;  // seconds since frame 0 of the current pass
     bool loop_ = false;

@@ -1,0 +1,382 @@
+// The director: the scene stack, scene changes and transitions, the frame step, touch dispatch.
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Button.h"
+#include "engine/core/Log.h"
+#include "engine/core/Renderer.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+constexpr double kNothingPending = 1e9;
+}  // namespace
+
+struct Director::Impl {
+    enum class Change { Replace, Push, Pop };
+    struct Request {
+        Change change;
+        ScenePtr scene;  // null for Pop
+        Transition transition;
+    };
+    // A transition under way: the stack already holds the new state; `outgoing` is drawn beneath.
+    struct Running {
+        Change change;
+        ScenePtr incoming, outgoing;
+        Transition transition;
+        double duration = 0.0;
+        double elapsed = 0.0;
+    };
+    // A touch claimed by a node: a listener or a button.
+    struct Claim {
+        std::weak_ptr<Node> node;
+        TouchListenerPtr listener;
+        bool button = false;
+    };
+
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+    std::deque<Request> requests;
+    std::optional<Running> transition;
+    std::map<int, std::vector<Claim>> claims;
+};
+
+Director& Director::shared() {
+    static Director instance;
+    return instance;
+}
+
+Director::Director() : impl_(std::make_unique<Impl>()) {}
+
+void Director::reset() {
+    cancelTouches();
+    std::vector<ScenePtr> old;
+    old.swap(stack_);
+    if (impl_->transition && impl_->transition->outgoing) old.push_back(impl_->transition->outgoing);
+    impl_->transition.reset();
+    impl_->requests.clear();
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        impl_->posted.clear();
+    }
+    for (auto& s : old) leave(s);
+    elapsed_ = 0.0;
+    frames_ = 0;
+    quitRequested_ = false;
+}
+
+// --- view ---
+
+void Director::setDesignResolution(float width, float height) {
+    if (!(width > 0.f) || !(height > 0.f)) {
+        log("design resolution %gx%g ignored: sizes must be positive", width, height);
+        return;
+    }
+    designSize_ = {width, height};
+}
+
+void Director::setFrameSize(float widthPx, float heightPx) {
+    if (!(widthPx > 0.f) || !(heightPx > 0.f)) {
+        log("frame size %gx%g ignored: sizes must be positive", widthPx, heightPx);
+        return;
+    }
+    frameSize_ = {widthPx, heightPx};
+}
+
+Size Director::getVisibleSize() const {
+    return {designSize_.height * frameSize_.width / frameSize_.height, designSize_.height};
+}
+
+float Director::getScaleFactor() const { return frameSize_.height / designSize_.height; }
+
+Vec2 Director::frameToDesign(float xPx, float yPx) const {
+    const Size visible = getVisibleSize();
+    return {xPx * visible.width / frameSize_.width,
+            (frameSize_.height - yPx) * designSize_.height / frameSize_.height};
+}
+
+// --- scenes ---
+
+void Director::runWithScene(const ScenePtr& scene) {
+    if (!scene) {
+        logLine("runWithScene: null scene ignored");
+        return;
+    }
+    if (!stack_.empty()) {
+        logLine("runWithScene: a scene is already running; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    stack_.push_back(scene);
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(const ScenePtr& scene, Transition t) {
+    if (!scene) {
+        logLine("replaceScene: null scene ignored");
+        return;
+    }
+    if (stack_.empty() && !impl_->transition && impl_->requests.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    // A later replacement wins over one that has not taken effect yet.
+    if (!impl_->requests.empty() && impl_->requests.back().change == Impl::Change::Replace) {
+        impl_->requests.back() = {Impl::Change::Replace, scene, t};
+        return;
+    }
+    impl_->requests.push_back({Impl::Change::Replace, scene, t});
+}
+
+void Director::pushScene(const ScenePtr& scene, Transition t) {
+    if (!scene) {
+        logLine("pushScene: null scene ignored");
+        return;
+    }
+    impl_->requests.push_back({Impl::Change::Push, scene, t});
+}
+
+void Director::popScene(Transition t) { impl_->requests.push_back({Impl::Change::Pop, nullptr, t}); }
+
+ScenePtr Director::getRunningScene() const { return stack_.empty() ? nullptr : stack_.back(); }
+
+bool Director::isInTransition() const { return impl_->transition.has_value(); }
+
+void Director::resendEnterFinished() {
+    if (auto s = getRunningScene(); s && s->isRunning()) s->onEnterTransitionDidFinish();
+}
+
+ScenePtr Director::getOutgoingScene() const {
+    return impl_->transition ? impl_->transition->outgoing : nullptr;
+}
+
+float Director::transitionProgress() const {
+    if (!impl_->transition) return 1.f;
+    const auto& t = *impl_->transition;
+    return static_cast<float>(std::clamp(t.elapsed / t.duration, 0.0, 1.0));
+}
+
+Transition::Kind Director::transitionKind() const {
+    return impl_->transition ? impl_->transition->transition.kind : Transition::Kind::None;
+}
+
+void Director::leave(const ScenePtr& scene) {
+    if (!scene) return;
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+}
+
+void Director::applyRequests() {
+    while (!impl_->transition && !impl_->requests.empty()) {
+        Impl::Request r = std::move(impl_->requests.front());
+        impl_->requests.pop_front();
+        ScenePtr outgoing = getRunningScene();
+        if (r.change == Impl::Change::Pop && stack_.size() < 2) {
+            logLine("popScene: no scene below the running one; ignored");
+            continue;
+        }
+        if (r.change == Impl::Change::Replace && r.scene == outgoing) continue;
+        cancelTouches();
+        switch (r.change) {
+            case Impl::Change::Replace:
+                if (stack_.empty()) stack_.push_back(r.scene); else stack_.back() = r.scene;
+                break;
+            case Impl::Change::Push:
+                stack_.push_back(r.scene);
+                break;
+            case Impl::Change::Pop:
+                stack_.pop_back();
+                break;
+        }
+        ScenePtr incoming = getRunningScene();
+        const double duration = exactSeconds(r.transition.duration);
+        const bool animated = r.transition.kind != Transition::Kind::None && duration > 0.0;
+        if (!animated) {
+            if (r.change != Impl::Change::Push) leave(outgoing);
+            if (r.change != Impl::Change::Pop) incoming->onEnter();
+            incoming->onEnterTransitionDidFinish();
+            continue;
+        }
+        if (r.change != Impl::Change::Pop) incoming->onEnter();
+        impl_->transition = Impl::Running{r.change, incoming, outgoing, r.transition, duration, 0.0};
+    }
+}
+
+void Director::advanceTransition(double dt) {
+    if (!impl_->transition) return;
+    auto& t = *impl_->transition;
+    t.elapsed += dt;
+    if (t.elapsed < t.duration - kTimeEpsilon) return;
+    Impl::Running done = std::move(t);
+    impl_->transition.reset();
+    if (done.change != Impl::Change::Push) leave(done.outgoing);
+    if (done.incoming == getRunningScene() && done.incoming->isRunning()) {
+        done.incoming->onEnterTransitionDidFinish();
+    }
+}
+
+// --- time ---
+
+void Director::post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(impl_->postedMutex);
+    impl_->posted.push_back(std::move(fn));
+}
+
+void Director::runPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        work.swap(impl_->posted);
+    }
+    for (auto& fn : work) fn();
+}
+
+void Director::step(double dt) {
+    if (!(dt >= 0.0)) dt = 0.0;
+    Node::beginStep();
+    runPosted();
+    applyRequests();
+    advanceTransition(dt);
+    ScenePtr running = getRunningScene();
+    ScenePtr outgoing = getOutgoingScene();
+    if (running) running->updateTimers(dt);
+    if (outgoing && outgoing != running) outgoing->updateTimers(dt);
+    if (running) running->updateActions(dt);
+    if (outgoing && outgoing != running) outgoing->updateActions(dt);
+    if (renderer_) renderer_->drawFrame();
+    elapsed_ += dt;
+    ++frames_;
+    Node::endStep();
+}
+
+double Director::timeToNextEvent() const {
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        if (!impl_->posted.empty()) return 0.0;
+    }
+    if (!impl_->requests.empty()) return 0.0;
+    double best = kNothingPending;
+    if (impl_->transition) {
+        best = std::max(0.0, impl_->transition->duration - impl_->transition->elapsed);
+        if (auto out = impl_->transition->outgoing) best = std::min(best, out->timeToNextEvent());
+    }
+    if (auto s = getRunningScene()) best = std::min(best, s->timeToNextEvent());
+    return best;
+}
+
+bool Director::hasPendingWork() const {
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        if (!impl_->posted.empty()) return true;
+    }
+    if (!impl_->requests.empty() || impl_->transition) return true;
+    auto s = getRunningScene();
+    return s && s->hasPendingWork();
+}
+
+// --- touch ---
+
+namespace {
+
+// Nodes that may take a touch, in drawing order (children over their parent, later siblings over
+// earlier ones); invisible subtrees are skipped.
+void collectTouchable(const NodePtr& node, std::vector<NodePtr>& out) {
+    if (!node->isVisible()) return;
+    auto* button = dynamic_cast<Button*>(node.get());
+    if (node->getTouchListener() || (button && button->isEnabled())) out.push_back(node);
+    for (const auto& c : node->getChildren()) collectTouchable(c, out);
+}
+
+bool stillTouchable(const NodePtr& node) { return node->isRunning() && node->isVisibleInTree(); }
+
+}  // namespace
+
+void Director::cancelTouches() {
+    auto claims = std::move(impl_->claims);
+    impl_->claims.clear();
+    for (auto& [id, list] : claims) {
+        for (auto& c : list) {
+            if (!c.button) continue;
+            if (auto n = c.node.lock()) static_cast<Button*>(n.get())->touchCancelled();
+        }
+    }
+}
+
+void Director::touchBegan(int id, const Vec2& p) {
+    if (isInTransition()) return;
+    auto scene = getRunningScene();
+    if (!scene) return;
+    impl_->claims.erase(id);
+    std::vector<NodePtr> candidates;
+    collectTouchable(scene, candidates);
+    std::vector<Impl::Claim> claimed;
+    const Touch touch{id, p};
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const NodePtr& node = *it;
+        if (!stillTouchable(node)) continue;
+        if (auto listener = node->getTouchListener()) {
+            if (listener->onBegan && listener->onBegan(touch)) {
+                claimed.push_back({node, listener, false});
+                if (listener->swallow) break;
+            }
+            continue;
+        }
+        auto* button = static_cast<Button*>(node.get());
+        if (button->touchBegan(p)) {
+            claimed.push_back({node, nullptr, true});
+            break;
+        }
+    }
+    if (!claimed.empty()) impl_->claims[id] = std::move(claimed);
+}
+
+void Director::touchMoved(int id, const Vec2& p) {
+    if (isInTransition()) return;
+    auto found = impl_->claims.find(id);
+    if (found == impl_->claims.end()) return;
+    const auto claims = found->second;
+    const Touch touch{id, p};
+    for (const auto& c : claims) {
+        auto node = c.node.lock();
+        if (!node || !node->isRunning()) continue;
+        if (c.button) {
+            static_cast<Button*>(node.get())->touchMoved(p);
+        } else if (c.listener->onMoved) {
+            c.listener->onMoved(touch);
+        }
+    }
+}
+
+void Director::touchEnded(int id, const Vec2& p) {
+    if (isInTransition()) return;
+    auto found = impl_->claims.find(id);
+    if (found == impl_->claims.end()) return;
+    const auto claims = std::move(found->second);
+    impl_->claims.erase(found);
+    const Touch touch{id, p};
+    for (const auto& c : claims) {
+        auto node = c.node.lock();
+        if (!node || !node->isRunning()) continue;
+        if (c.button) {
+            static_cast<Button*>(node.get())->touchEnded(p);
+        } else if (c.listener->onEnded) {
+            c.listener->onEnded(touch);
+        }
+    }
+}
+
+void Director::back() {
+    auto fn = backHandler_;
+    if (fn) fn();
+}
+
+}  // namespace engine

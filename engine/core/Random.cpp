@@ -1,0 +1,32 @@
+// The seedable random source, with draws that give the same numbers on every platform.
+#include "engine/core/Random.h"
+
+#include <utility>
+
+namespace engine {
+
+Random& Random::shared() {
+    static Random instance;
+    return instance;
+}
+
+void Random::seed(uint64_t s) { gen_.seed(s); }
+
+int Random::intIn(int lo, int hi) {
+    if (lo > hi) std::swap(lo, hi);
+    const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo) + 1;
+    // Rejecting the low remainder makes every value of the range equally likely.
+    const uint64_t threshold = (0 - range) % range;
+    uint64_t x = gen_();
+    while (x < threshold) x = gen_();
+    return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(x % range));
+}
+
+float Random::unit() { return static_cast<float>(gen_() >> 40) / 16777216.f; }
+
+float Random::floatIn(float lo, float hi) {
+    const float v = lo + (hi - lo) * unit();
+    return v < hi || lo == hi ? v : lo;
+}
+
+}  // namespace engine

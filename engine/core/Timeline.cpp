@@ -1,0 +1,161 @@
+// Keyframe timelines: interpolating tracks over a layout's named nodes, played once or looped.
+#include "engine/core/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/Sprite.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+// Frame numbers computed from a summed clock land a hair below whole frames; this lifts them.
+constexpr double kFrameEpsilon = 1e-6;
+constexpr double kNothingPending = 1e9;
+
+float easeProgress(const std::string& ease, float t) {
+    if (ease == "quarticIn") return ease::quarticIn(t);
+    if (ease == "quarticOut") return ease::quarticOut(t);
+    return t;
+}
+
+bool alwaysSteps(const std::string& property) {
+    return property == "visible" || property == "picture";
+}
+
+// The key holding the value at `frame` (the last key at or before it; the first key before it).
+size_t keyAtOrBefore(const std::vector<TimelineKey>& keys, double frame) {
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].frame <= frame) ++i;
+    return i;
+}
+
+float valueAt(const TimelineTrack& track, double frame, size_t component) {
+    const auto& keys = track.keys;
+    const size_t i = keyAtOrBefore(keys, frame);
+    const auto& a = keys[i];
+    auto get = [component](const TimelineKey& k) {
+        return component < k.value.size() ? k.value[component] : 0.f;
+    };
+    if (frame <= a.frame || i + 1 >= keys.size()) return get(a);
+    const auto& b = keys[i + 1];
+    if (b.ease == "step" || alwaysSteps(track.property)) return get(a);
+    const float t = static_cast<float>((frame - a.frame) / (b.frame - a.frame));
+    const float e = easeProgress(b.ease, t);
+    return get(a) + (get(b) - get(a)) * e;
+}
+
+void applyTrack(const TimelineTrack& track, Node& node, double frame) {
+    if (track.keys.empty()) return;
+    const std::string& p = track.property;
+    if (p == "position") {
+        node.setPosition(valueAt(track, frame, 0), valueAt(track, frame, 1));
+    } else if (p == "scale") {
+        node.setScale(valueAt(track, frame, 0), valueAt(track, frame, 1));
+    } else if (p == "rotation") {
+        node.setRotation(valueAt(track, frame, 0));
+    } else if (p == "opacity") {
+        const long v = std::lround(valueAt(track, frame, 0));
+        node.setOpacity(static_cast<uint8_t>(std::clamp(v, 0L, 255L)));
+    } else if (p == "visible") {
+        node.setVisible(valueAt(track, frame, 0) >= 0.5f);
+    } else if (p == "picture") {
+        auto* sprite = dynamic_cast<Sprite*>(&node);
+        const auto& key = track.keys[keyAtOrBefore(track.keys, frame)];
+        if (sprite && sprite->getFile() != key.picture) sprite->setFile(key.picture);
+    }
+}
+
+}  // namespace
+
+Timeline::Timeline(float fps, int duration, int loopStart, std::vector<TimelineTrack> tracks)
+    : fps_(fps > 0.f ? fps : 60.f),
+      duration_(std::max(0, duration)),
+      loopStart_(std::clamp(loopStart, 0, std::max(0, duration))),
+      tracks_(std::move(tracks)) {
+    for (auto& t : tracks_) {
+        std::stable_sort(t.keys.begin(), t.keys.end(),
+                         [](const TimelineKey& a, const TimelineKey& b) { return a.frame < b.frame; });
+    }
+}
+
+TimelinePtr Timeline::clone() const {
+    return std::make_shared<Timeline>(fps_, duration_, loopStart_, tracks_);
+}
+
+void Timeline::play(int startFrame, bool loop) {
+    time_ = std::clamp(startFrame, 0, duration_) / static_cast<double>(fps_);
+    loop_ = loop;
+    playing_ = true;
+    done_ = false;
+    if (target_) apply(time_ * fps_);
+}
+
+int Timeline::currentFrame() const {
+    return static_cast<int>(std::floor(time_ * fps_ + kFrameEpsilon));
+}
+
+void Timeline::start(Node* target) {
+    Action::start(target);
+    trackNodes_.clear();
+    for (const auto& t : tracks_) {
+        NodePtr node;
+        if (t.node.empty()) {
+            node = target->weak_from_this().lock();
+        } else {
+            node = target->findChild(t.node);
+        }
+        trackNodes_.push_back(node);
+    }
+    if (playing_) apply(time_ * fps_);
+}
+
+double Timeline::step(double dt) {
+    if (!playing_ || done_ || stopped_) return done_ ? dt : -1.0;
+    time_ += dt;
+    const double end = duration_ / static_cast<double>(fps_);
+    if (!loop_) {
+        if (time_ < end - kTimeEpsilon) {
+            apply(time_ * fps_);
+            return -1.0;
+        }
+        const double left = std::max(0.0, time_ - end);
+        time_ = end;
+        apply(duration_);
+        playing_ = false;
+        done_ = true;
+        auto keep = shared_from_this();  // the call-back may drop the node that owns this timeline
+        if (auto fn = lastFrame_) fn();
+        return stopped_ ? -1.0 : left;
+    }
+    const double loopStartTime = loopStart_ / static_cast<double>(fps_);
+    auto keep = shared_from_this();
+    while (time_ >= end - kTimeEpsilon) {
+        apply(duration_);
+        if (auto fn = lastFrame_) fn();
+        if (stopped_ || !playing_) return -1.0;
+        const double over = std::max(0.0, time_ - end);
+        // A loop of no length passes the last frame once a step rather than forever.
+        time_ = loopStartTime + (end > loopStartTime ? over : 0.0);
+        if (end <= loopStartTime) break;
+    }
+    apply(time_ * fps_);
+    return -1.0;
+}
+
+double Timeline::timeToNextEvent() const {
+    if (!playing_ || done_) return kNothingPending;
+    return std::max(0.0, duration_ / static_cast<double>(fps_) - time_);
+}
+
+void Timeline::apply(double frame) {
+    frame += kFrameEpsilon;
+    for (size_t i = 0; i < tracks_.size() && i < trackNodes_.size(); ++i) {
+        if (auto node = trackNodes_[i].lock()) applyTrack(tracks_[i], *node, frame);
+    }
+}
+
+}  // namespace engine
