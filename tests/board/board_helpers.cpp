@@ -1,0 +1,236 @@
+// Test fixture for the board rules: a headless scene holding a real manager, boards from pictures.
+#include "tests/board/board_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <unistd.h>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+
+namespace boardtest {
+namespace {
+
+// Every picture is one tile in size, whatever the file.
+class FixedImageInfo : public engine::ImageInfo {
+public:
+    std::optional<engine::Size> imageSize(const std::string&) override {
+        return engine::Size{kTileWidth, kTileHeight};
+    }
+};
+
+}  // namespace
+
+std::string textFromPicture(const Picture& picture) {
+    std::string text(100, '9');
+    const int rows = static_cast<int>(picture.size());
+    for (int i = 0; i < rows; ++i) {
+        const int row = rows - 1 - i;
+        for (size_t col = 0; col < picture[i].size() && col < 10; ++col)
+            if (picture[i][col] != '.') text[row * 10 + col] = picture[i][col];
+    }
+    return text;
+}
+
+Picture pictureFromText(const std::string& text) {
+    Picture picture;
+    for (int row = 9; row >= 0; --row) {
+        std::string line;
+        for (int col = 0; col < 10; ++col) {
+            const size_t index = static_cast<size_t>(row * 10 + col);
+            const char c = index < text.size() ? text[index] : '?';
+            line += c == '9' ? '.' : c;
+        }
+        picture.push_back(line);
+    }
+    return picture;
+}
+
+Picture pairAndIsolated(int isolated) {
+    std::string text(100, '9');
+    text[0] = text[10] = '0';
+    for (int i = 0; i < isolated; ++i) {
+        const int col = 1 + i / 10, row = i % 10;
+        text[row * 10 + col] = static_cast<char>('1' + (row + 2 * col) % 4);
+    }
+    return pictureFromText(text);
+}
+
+void storeBoard(const Picture& picture) {
+    engine::Store::shared().setString(keys::MAHJONG, textFromPicture(picture));
+    engine::Store::shared().flush();
+}
+
+std::vector<Cell> cellsOf(const MahjongList& list) {
+    std::vector<Cell> cells;
+    for (const auto& m : list) cells.push_back({m->row, m->col});
+    return cells;
+}
+
+std::vector<Move> movesOf(const MahjongList& list) {
+    std::vector<Move> moves;
+    for (const auto& m : list) moves.push_back({m->row, m->col, m->moveCount});
+    return moves;
+}
+
+void PrintTo(const Cell& c, std::ostream* os) { *os << "(" << c.row << "," << c.col << ")"; }
+void PrintTo(const Move& m, std::ostream* os) {
+    *os << "(" << m.row << "," << m.col << " by " << m.moveCount << ")";
+}
+
+::testing::AssertionResult boardInvariantsHold(const MahjongManager& manager) {
+    bool emptyColumnSeen = false;
+    for (int col = 0; col < 10; ++col) {
+        bool gapSeen = false;
+        for (int row = 0; row < 10; ++row) {
+            const MahjongPtr& m = manager.board[row][col];
+            if (!m) return ::testing::AssertionFailure() << "null cell at " << row << "," << col;
+            if (m->row != row || m->col != col)
+                return ::testing::AssertionFailure() << "record of " << m->row << "," << m->col
+                                                     << " sits in " << row << "," << col;
+            if (m->isAlive && gapSeen)
+                return ::testing::AssertionFailure() << "gravity broken at " << row << "," << col;
+            if (m->isAlive && emptyColumnSeen)
+                return ::testing::AssertionFailure() << "packing broken at " << row << "," << col;
+            if (!m->isAlive) gapSeen = true;
+        }
+        if (!manager.board[0][col]->isAlive) emptyColumnSeen = true;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void BoardFixture::SetUp() {
+    assetDir = std::filesystem::temp_directory_path() /
+               ("lantilo-board-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assetDir / "SceneGame");
+    for (int kind = 0; kind < 5; ++kind)
+        std::ofstream(assetDir / "SceneGame" / ("mj" + std::to_string(kind) + ".png")) << "tile";
+
+    engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    engine::Store::shared().resetInMemory();
+    engine::Random::shared().seed(20240611);
+    auto& resources = engine::Resources::shared();
+    resources.setSearchPaths({assetDir.string(), LANTILO_SOURCE_RES_DIR});
+    resources.setImageInfo(std::make_shared<FixedImageInfo>());
+    audio = std::make_shared<engine::RecordingAudio>();
+    engine::Audio::setShared(audio);
+
+    auto& director = engine::Director::shared();
+    director.reset();
+    director.setDesignResolution(750.f, 1334.f);
+    director.setFrameSize(750.f, 1334.f);
+
+    scene = engine::Scene::create();
+    layer = engine::Layer::create();
+    scene->addChild(layer);
+    director.runWithScene(scene);
+    scoreLabel = engine::Label::create("", "FZJZJT.ttf", 40.f);
+    stageLabel = engine::Label::create("", "FZJZJT.ttf", 40.f);
+    targetLabel = engine::Label::create("", "FZJZJT.ttf", 40.f);
+    scoreLabel->setPosition(100.f, 1200.f);
+    layerContinue = engine::Node::create();
+    layerContinue->setVisible(false);
+    for (const auto& node : {engine::NodePtr(scoreLabel), engine::NodePtr(stageLabel),
+                             engine::NodePtr(targetLabel), layerContinue})
+        layer->addChild(node);
+    manager = MahjongManager::create(layer.get(), scoreLabel, stageLabel, targetLabel, layerContinue);
+    layer->addChild(manager);
+    director.step(0.0);  // enters the scene, so that actions run
+}
+
+void BoardFixture::TearDown() {
+    MahjongManager::setGameSceneFactory(nullptr);
+    manager.reset();
+    engine::Director::shared().reset();
+    engine::Store::shared().resetInMemory();
+    engine::Audio::setShared(std::make_shared<engine::NullAudio>());
+    engine::setLogSink(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(assetDir, ignored);
+}
+
+void BoardFixture::build(const Picture& picture, bool isNewStage) {
+    storeBoard(picture);
+    manager->initMahjongs(isNewStage);
+}
+
+void BoardFixture::advance(double seconds) {
+    const long frames = std::lround(seconds / kFrame);
+    for (long i = 0; i < frames; ++i) engine::Director::shared().step(kFrame);
+}
+
+double BoardFixture::timeUntil(const std::function<bool()>& done, double limit) {
+    const long frames = std::lround(limit / kFrame);
+    for (long i = 1; i <= frames; ++i) {
+        engine::Director::shared().step(kFrame);
+        if (done()) return static_cast<double>(i) * kFrame;
+    }
+    return -1.0;
+}
+
+void BoardFixture::settle() { advance(15.0); }
+
+bool BoardFixture::tap(int row, int col) {
+    MahjongManager& board = *manager;
+    if (!board.canTouch) return false;
+    const int index = board.whichMahjongTouched(board.cellCentre(row, col));
+    if (index < 0) {
+        clickCount = 0;
+        return false;
+    }
+    const MahjongList group =
+        board.getSameMahjongs(board.board[index / 10][index % 10], &board.sameMahjongs,
+                              &board.visitedMahjongs, true);
+    if (group.size() < 2) {
+        clickCount = 0;
+        return false;
+    }
+    if (!engine::Store::shared().getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT)) {
+        board.startClearMahjongs();
+        return true;
+    }
+    clickCount += 1;
+    if (MahjongManager::isTowVectorSame(board.lastSameMahjongs, board.sameMahjongs) && clickCount > 1) {
+        clickCount = 0;
+        board.startClearMahjongs();
+        return true;
+    }
+    return false;
+}
+
+void BoardFixture::clearGroupAt(int row, int col) {
+    MahjongManager& board = *manager;
+    board.getSameMahjongs(board.board[row][col], &board.sameMahjongs, &board.visitedMahjongs, true);
+    board.startClearMahjongs();
+}
+
+std::string BoardFixture::storedText() const {
+    return engine::Store::shared().getString(keys::MAHJONG, "");
+}
+
+int BoardFixture::storedInt(const char* key, int def) const { return engine::Store::shared().getInt(key, def); }
+
+bool BoardFixture::hasLogLine(const std::string& line) const {
+    return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+}
+
+int BoardFixture::countLogLinesStartingWith(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(logLines.begin(), logLines.end(),
+                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+std::vector<double> BoardFixture::effectTimes(const std::string& file) const {
+    std::vector<double> times;
+    for (const auto& play : audio->plays())
+        if (play.file == file) times.push_back(play.time);
+    return times;
+}
+
+}  // namespace boardtest

@@ -1,0 +1,101 @@
+// Test fixture for the board rules: a headless scene holding a real manager, boards from pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/MahjongManager.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Label.h"
+#include "engine/core/Layer.h"
+
+namespace boardtest {
+
+// A board drawn as text: rows from top to bottom, one character a column from the left, '0'..'4'
+// a tile, '.' an empty cell. Rows are bottom-aligned and columns left-aligned on the 10 x 10 grid;
+// whatever is not drawn is empty.
+using Picture = std::vector<std::string>;
+
+// Every picture the tests load has this size.
+inline constexpr float kTileWidth = 70.f;
+inline constexpr float kTileHeight = 88.f;
+
+// The 100-character board text of a picture.
+std::string textFromPicture(const Picture& picture);
+// The picture of a board text, all ten rows of ten columns.
+Picture pictureFromText(const std::string& text);
+// A vertical pair of kind 0 in column 0 and `isolated` tiles filling the next columns bottom-up,
+// none of which has a neighbour of its own kind (also once the pair is gone and they shift).
+Picture pairAndIsolated(int isolated);
+// Stores the picture's text under "mahjong" (with a flush).
+void storeBoard(const Picture& picture);
+
+// A cell of the grid, for expected lists.
+struct Cell {
+    int row;
+    int col;
+    bool operator==(const Cell&) const = default;
+};
+// A record's cell and pending move distance, for expected move lists.
+struct Move {
+    int row;
+    int col;
+    int moveCount;
+    bool operator==(const Move&) const = default;
+};
+std::vector<Cell> cellsOf(const MahjongList& list);
+std::vector<Move> movesOf(const MahjongList& list);
+void PrintTo(const Cell& c, std::ostream* os);
+void PrintTo(const Move& m, std::ostream* os);
+
+// True when the grid has no null cell and obeys gravity and packing; otherwise says why.
+::testing::AssertionResult boardInvariantsHold(const MahjongManager& manager);
+
+class BoardFixture : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores the picture and builds it with initMahjongs.
+    void build(const Picture& picture, bool isNewStage = false);
+    // Steps the director frame by frame for about `seconds` of virtual time.
+    void advance(double seconds);
+    // Steps frame by frame until `done` holds (at most `limit` seconds); returns the virtual time
+    // elapsed since the call, or a negative value when it never held.
+    double timeUntil(const std::function<bool()>& done, double limit = 20.0);
+    // Steps until every pending callback and animation has run.
+    void settle();
+
+    // One tap as the game screen handles it in normal mode: group search with remember, then the
+    // single- or double-tap confirmation. Returns whether the tap started a clear.
+    bool tap(int row, int col);
+    // Clears the group of the tile at (row, col) directly, as a confirmed tap does.
+    void clearGroupAt(int row, int col);
+
+    const MahjongPtr& at(int row, int col) const { return manager->board[row][col]; }
+    std::string storedText() const;
+    int storedInt(const char* key, int def) const;
+    bool hasLogLine(const std::string& line) const;
+    int countLogLinesStartingWith(const std::string& prefix) const;
+    // Virtual times at which the named sound effect was played.
+    std::vector<double> effectTimes(const std::string& file) const;
+
+    std::filesystem::path assetDir;
+    std::shared_ptr<engine::RecordingAudio> audio;
+    engine::ScenePtr scene;
+    engine::LayerPtr layer;
+    engine::LabelPtr scoreLabel, stageLabel, targetLabel;
+    engine::NodePtr layerContinue;
+    MahjongManagerPtr manager;
+    std::vector<std::string> logLines;
+    int clickCount = 0;
+};
+
+}  // namespace boardtest

@@ -1,0 +1,192 @@
+// Touch to cell, group search order, the tap confirmation and the clear's schedule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "animation/AnimationController.h"
+#include "board/ScoreManager.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "tests/board/board_helpers.h"
+
+namespace boardtest {
+namespace {
+
+class GroupsTest : public BoardFixture {};
+
+TEST_F(GroupsTest, TouchPointMapsToTheCellUnderIt) {
+    build(Picture(10, "0000000000"));
+    const float left = 60.f - kTileWidth / 2, bottom = 166.75f - kTileHeight / 2;
+    const float right = left + 10 * kTileWidth, top = bottom + 10 * kTileHeight;
+    struct Case {
+        const char* what;
+        float x, y;
+        int index;
+    };
+    const Case cases[] = {
+        {"lower-left corner of (0, 0)", left, bottom, 0},
+        {"half a tile left of column 0's centre", 60.f - kTileWidth / 2, 166.75f + kTileHeight, 10},
+        {"a hair further left", left - 0.001f, 300.f, -1},
+        {"a hair below row 0", 100.f, bottom - 0.001f, -1},
+        {"centre of (2, 3)", 60.f + 3 * kTileWidth, 166.75f + 2 * kTileHeight, 23},
+        {"just inside the top right corner", right - 0.01f, top - 0.01f, 99},
+        {"above row 9", 100.f, top, -1},
+        {"right of column 9", right, 300.f, -1},
+        {"far away", 1e30f, 1e30f, -1},
+        {"not a number", NAN, 300.f, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->whichMahjongTouched({c.x, c.y}), c.index) << c.what;
+}
+
+TEST_F(GroupsTest, TouchOnAnEmptyCellMapsToNothing) {
+    build({"0", "00"});
+    EXPECT_EQ(manager->whichMahjongTouched(manager->cellCentre(1, 1)), -1);
+    EXPECT_EQ(manager->whichMahjongTouched(manager->cellCentre(0, 1)), 1);
+}
+
+TEST_F(GroupsTest, SearchTriesUpDownLeftRightDepthFirst) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        Cell start;
+        std::vector<Cell> order;
+    };
+    const Case cases[] = {
+        {"2 x 2 block", {"00", "00"}, {0, 0}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+        {"ring around other kinds",
+         {"111", "123", "111"},
+         {0, 2},
+         {{0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
+        {"isolated tile", {"12", "21"}, {0, 0}, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeBoard(c.picture);
+        manager->initMahjongs(false);
+        const MahjongList group = manager->getSameMahjongs(at(c.start.row, c.start.col), &manager->sameMahjongs,
+                                                           &manager->visitedMahjongs, true);
+        EXPECT_EQ(cellsOf(group), c.order);
+        EXPECT_EQ(cellsOf(manager->sameMahjongs), c.order);
+    }
+}
+
+TEST_F(GroupsTest, RememberedSearchKeepsThePreviousGroup) {
+    build({"11", "00"});
+    const MahjongList first =
+        manager->getSameMahjongs(at(0, 0), &manager->sameMahjongs, &manager->visitedMahjongs, true);
+    manager->getSameMahjongs(at(1, 0), &manager->sameMahjongs, &manager->visitedMahjongs, true);
+    EXPECT_EQ(manager->lastSameMahjongs, first);
+    EXPECT_EQ(cellsOf(manager->sameMahjongs), (std::vector<Cell>{{1, 0}, {1, 1}}));
+}
+
+TEST_F(GroupsTest, ListComparisonIsByIdentityAndNeedsTwoEntries) {
+    build({"11", "00"});
+    const MahjongList a = {at(0, 0), at(0, 1)};
+    const MahjongList reversed = {at(0, 1), at(0, 0)};
+    const MahjongList wider = {at(0, 0), at(0, 1), at(1, 0)};
+    const MahjongPtr copy = std::make_shared<Mahjong>(*at(0, 0));
+    EXPECT_TRUE(MahjongManager::isTowVectorSame(a, reversed));
+    EXPECT_TRUE(MahjongManager::isTowVectorSame(a, wider));
+    EXPECT_FALSE(MahjongManager::isTowVectorSame(wider, a));
+    EXPECT_FALSE(MahjongManager::isTowVectorSame({at(0, 0)}, {at(0, 0)}));
+    EXPECT_FALSE(MahjongManager::isTowVectorSame({copy, at(0, 1)}, a));
+}
+
+// Board: group A (kind 0) in the bottom row, group B (kind 1) above it, isolated tiles at the
+// right. Taps name a target; the case says which tap clears which group.
+TEST_F(GroupsTest, TapConfirmationFollowsTheTapMode) {
+    struct Case {
+        const char* taps;  // A, B, i (isolated), o (outside the tiles)
+        bool doubleTap;
+        int clearingTap;   // 1-based; 0 when no tap clears
+        char cleared;
+    };
+    const Case cases[] = {
+        {"AA", true, 2, 'A'},   {"ABB", true, 3, 'B'},  {"AiAA", true, 4, 'A'},
+        {"AoAA", true, 4, 'A'}, {"ABAA", true, 4, 'A'}, {"A", true, 0, ' '},
+        {"iii", true, 0, ' '},  {"B", false, 1, 'B'},   {"ii", false, 0, ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        engine::Store::shared().resetInMemory();
+        engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, c.doubleTap);
+        build({"113", "002"});
+        clickCount = 0;
+        manager->sameMahjongs.clear();
+        const MahjongList groupA = {at(0, 0), at(0, 1)}, groupB = {at(1, 0), at(1, 1)};
+        int clearedAt = 0;
+        for (int i = 0; c.taps[i]; ++i) {
+            const Cell target = c.taps[i] == 'A' ? Cell{0, 0} : c.taps[i] == 'B' ? Cell{1, 1}
+                                : c.taps[i] == 'i'                    ? Cell{0, 2}
+                                                                      : Cell{5, 5};
+            if (tap(target.row, target.col)) {
+                clearedAt = i + 1;
+                break;
+            }
+        }
+        EXPECT_EQ(clearedAt, c.clearingTap);
+        if (c.clearingTap == 0) {
+            EXPECT_EQ(manager->boardText(), textFromPicture({"113", "002"}));
+            continue;
+        }
+        const MahjongList& gone = c.cleared == 'A' ? groupA : groupB;
+        for (const auto& m : gone) EXPECT_FALSE(m->isAlive);
+        EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), ScoreManager::getScore(2));
+        settle();
+    }
+}
+
+// funcCanTouch comes at the clear animation's delay, plus 0.25 s after a fall and 0.1 s after
+// a shift.
+TEST_F(GroupsTest, TouchReturnsAfterTheClearsLastCallback) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        Cell tapped;
+        bool falls, shifts;
+    };
+    const Case cases[] = {
+        {"top of a column", {"1..", "1..", "3..", "200"}, {3, 0}, false, false},
+        {"bottom of a column", {"3..", "1..", "100"}, {0, 0}, true, false},
+        {"emptied column only", {"1...", "1200"}, {0, 0}, false, true},
+        {"fall and shift", {"13..", "1100"}, {0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.picture);
+        clearGroupAt(c.tapped.row, c.tapped.col);
+        const int n = static_cast<int>(manager->sameMahjongs.size());
+        EXPECT_EQ(manager->moveDownMahjongs.empty(), !c.falls);
+        EXPECT_EQ(manager->moveLeftMahjongs.empty(), !c.shifts);
+        EXPECT_FALSE(manager->canTouch);
+        const double expected = AnimationController::getAnimClearMahjongDelay(n, 20, false) +
+                                (c.falls ? 0.25 : 0.0) + (c.shifts ? 0.1 : 0.0);
+        const double back = timeUntil([&] { return manager->canTouch; });
+        EXPECT_NEAR(back, expected, kFrame + 1e-6);
+        EXPECT_TRUE(manager->sameMahjongs.empty());
+        settle();
+    }
+}
+
+TEST_F(GroupsTest, HammeredTileIsClearedAsAGroupOfOne) {
+    build({"3", "2", "1", "00"});
+    manager->sameMahjongs = {at(1, 0)};
+    manager->startClearMahjongs();
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 5);
+    EXPECT_EQ(manager->boardText(), textFromPicture({"3", "2", "00"}));
+    EXPECT_EQ(storedText(), manager->boardText());
+    EXPECT_EQ(movesOf(manager->moveDownMahjongs), (std::vector<Move>{{2, 0, 1}, {3, 0, 1}}));
+}
+
+TEST_F(GroupsTest, EmptySelectionClearsNothing) {
+    build({"00"});
+    manager->sameMahjongs.clear();
+    manager->startClearMahjongs();
+    EXPECT_TRUE(manager->canTouch);
+    EXPECT_EQ(storedText(), textFromPicture({"00"}));
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 0);
+}
+
+}  // namespace
+}  // namespace boardtest

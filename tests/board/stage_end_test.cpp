@@ -1,0 +1,220 @@
+// Move test, stage result, the end-of-stage schedule and the way into the next stage or the dialog.
+#include <gtest/gtest.h>
+
+#include "animation/AnimationController.h"
+#include "board/ScoreManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "tests/board/board_helpers.h"
+
+namespace boardtest {
+namespace {
+
+constexpr const char* kApplause = "Music/applause1.mp3";
+
+// A full board without any pair except (9, 8) and (9, 9).
+Picture pairInTopRow() {
+    std::string text(100, '0');
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col) text[row * 10 + col] = static_cast<char>('1' + (row + 2 * col) % 4);
+    text[99] = text[98];
+    return pictureFromText(text);
+}
+
+class StageEndTest : public BoardFixture {
+protected:
+    bool isFullDeal(const std::string& text) const {
+        return text.size() == 100 && text.find_first_not_of("01234") == std::string::npos;
+    }
+    double now() const { return engine::Director::shared().elapsed(); }
+};
+
+TEST_F(StageEndTest, MoveTestFindsTheFirstPairInColumnOrder) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        bool over;
+        std::vector<Cell> hintOrRemaining;
+    };
+    const Case cases[] = {
+        {"pair in the top row", pairInTopRow(), false, {{9, 8}, {9, 9}}},
+        {"first pair by column, upward", {"12", "13", "02"}, false, {{1, 0}, {2, 0}}},
+        {"first pair by column, rightward", {"3.", "12", "11"}, false, {{0, 0}, {1, 0}, {0, 1}}},
+        {"no pair", {"1.", "21", "12"}, true, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build({"00"});
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 10; ++col) {
+                const char k = textFromPicture(c.picture)[row * 10 + col];
+                manager->board[row][col] = manager->createMahjong(k - '0', row, col);
+            }
+        logLines.clear();
+        EXPECT_EQ(manager->isGameOver(), c.over);
+        if (c.over) {
+            EXPECT_EQ(cellsOf(manager->remainMahjongs), c.hintOrRemaining);
+        } else {
+            EXPECT_EQ(cellsOf(manager->clearableMahjongs), c.hintOrRemaining);
+        }
+        EXPECT_FALSE(hasLogLine("over!"));  // the scan stops at the first empty column
+    }
+}
+
+TEST_F(StageEndTest, FullBoardWithoutPairLogsOverAndKeepsEveryTile) {
+    build({"00"});
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col)
+            manager->board[row][col] = manager->createMahjong(1 + (row + 2 * col) % 4, row, col);
+    EXPECT_TRUE(manager->isGameOver());
+    EXPECT_TRUE(hasLogLine("over!"));
+    EXPECT_EQ(manager->remainMahjongs.size(), 100u);
+    EXPECT_EQ(cellsOf(manager->remainMahjongs)[10], (Cell{0, 1}));
+}
+
+TEST_F(StageEndTest, EmptyBoardIsOverAtOnce) {
+    build({"00"});
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col) manager->board[row][col] = manager->createMahjong(9, row, col);
+    EXPECT_TRUE(manager->isGameOver());
+    EXPECT_TRUE(manager->remainMahjongs.empty());
+}
+
+// The last clear of a stage: its result is stored at once, against the total score.
+TEST_F(StageEndTest, StageResultIsSettledInsideTheLastClear) {
+    struct Case {
+        const char* what;
+        int stage, startScore, maxScore, leftOver;
+        int finalScore;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"empty board", 1, 0, 0, 0, 2020, true},
+        {"ten left, short", 1, 0, 0, 10, 20, false},
+        {"target met exactly", 1, 980, 0, 10, 1000, true},
+        {"one point short", 1, 979, 0, 10, 999, false},
+        {"nine left meets stage 2", 2, 2100, 0, 9, 2500, true},
+        {"loss above the best score", 5, 8000, 100, 10, 8020, false},
+        {"pass below the best score", 1, 500, 99999, 0, 2520, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& store = engine::Store::shared();
+        store.resetInMemory();
+        store.setInt(keys::CURRENT_STAGE, c.stage);
+        store.setInt(keys::CURRENT_SCORE, c.startScore);
+        store.setInt(keys::MAX_SCORE, c.maxScore);
+        store.setInt(keys::LAST_SCORE, 777);
+        store.setInt(keys::LAST_STAGE, 42);
+        store.setBool(keys::CAN_CONTINUE, !c.passed);
+        build(c.leftOver == 0 ? Picture{"00"} : pairAndIsolated(c.leftOver));
+        logLines.clear();
+        clearGroupAt(0, 0);
+
+        EXPECT_TRUE(hasLogLine("game is over " + std::to_string(c.leftOver)));
+        EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), c.finalScore);
+        EXPECT_EQ(store.getBool(keys::CAN_CONTINUE, !c.passed), c.passed);
+        if (c.passed) {
+            EXPECT_EQ(storedInt(keys::CURRENT_STAGE, -1), c.stage + 1);
+            EXPECT_EQ(storedInt(keys::LAST_SCORE, -1), c.finalScore);
+            EXPECT_EQ(storedInt(keys::LAST_STAGE, -1), 42);
+            EXPECT_EQ(storedInt(keys::MAX_SCORE, -1), std::max(c.maxScore, c.finalScore));
+        } else {
+            EXPECT_EQ(storedInt(keys::CURRENT_STAGE, -1), 1);
+            EXPECT_EQ(storedInt(keys::LAST_STAGE, -1), c.stage);
+            EXPECT_EQ(storedInt(keys::LAST_SCORE, -1), 777);
+            EXPECT_EQ(storedInt(keys::MAX_SCORE, -1), c.maxScore);
+        }
+        EXPECT_TRUE(isFullDeal(storedText())) << storedText();
+        EXPECT_TRUE(manager->clearableMahjongs.empty());
+        settle();
+        EXPECT_EQ(manager->canTouch, c.passed);
+        EXPECT_EQ(layerContinue->isVisible(), !c.passed);
+        layerContinue->setVisible(false);
+    }
+}
+
+TEST_F(StageEndTest, EmptyBoardCelebratesAndStartsTheNextStage) {
+    build({"00"});
+    clearGroupAt(0, 0);
+    const double start = now();
+    const double delay = AnimationController::getAnimClearMahjongDelay(2, 20, false);
+    const std::string nextBoard = storedText();
+
+    const double touchBack = timeUntil([&] { return manager->sameMahjongs.empty(); });
+    EXPECT_NEAR(touchBack, delay, kFrame + 1e-6);
+    EXPECT_FALSE(manager->canTouch);
+    const double nextStage = timeUntil([&] { return stageLabel->getString() == "2"; }) + touchBack;
+    EXPECT_NEAR(nextStage, delay + 7.5, kFrame + 1e-6);
+    const auto applause = effectTimes(kApplause);
+    ASSERT_EQ(applause.size(), 1u);
+    EXPECT_NEAR(applause[0] - start, delay + 1.7, kFrame + 1e-6);
+
+    EXPECT_EQ(manager->boardText(), nextBoard);
+    EXPECT_FALSE(manager->canTouch);  // the next stage's opening runs
+    EXPECT_EQ(targetLabel->getString(), std::to_string(ScoreManager::getTargetScore(2)));
+}
+
+TEST_F(StageEndTest, TenLeftOverSkipsTheCelebrationAndOpensTheDialog) {
+    build(pairAndIsolated(10));
+    clearGroupAt(0, 0);
+    ASSERT_TRUE(manager->moveDownMahjongs.empty());
+    ASSERT_FALSE(manager->moveLeftMahjongs.empty());
+    const double delay = AnimationController::getAnimClearMahjongDelay(2, 20, false) + 0.1;
+    const double dialog = timeUntil([&] { return layerContinue->isVisible(); });
+    EXPECT_NEAR(dialog, delay + 5.5, kFrame + 1e-6);
+    EXPECT_TRUE(effectTimes(kApplause).empty());
+    EXPECT_FALSE(manager->canTouch);
+}
+
+TEST_F(StageEndTest, NineLeftOverCelebratesAfterTheirClearEffects) {
+    engine::Store::shared().setInt(keys::CURRENT_SCORE, 600);  // 600 + 20 + 380 meets stage 1
+    build(pairAndIsolated(9));
+    clearGroupAt(0, 0);
+    const double start = now();
+    const double delay = AnimationController::getAnimClearMahjongDelay(2, 20, false) + 0.1;
+    const double fire = delay + 0.2 + 1.5 + AnimationController::getAnimClearMahjongDelay(9, 10, true);
+    const double next = timeUntil([&] { return stageLabel->getString() == "2"; });
+    EXPECT_NEAR(next, fire + 1.5 + 2.3 + 2.0, kFrame + 1e-6);
+    const auto applause = effectTimes(kApplause);
+    ASSERT_EQ(applause.size(), 1u);
+    EXPECT_NEAR(applause[0] - start, fire, kFrame + 1e-6);
+}
+
+TEST_F(StageEndTest, ContinueReplaysTheLostStageFromTheLastPassedScore) {
+    build({"00"});
+    clearGroupAt(0, 0);
+    settle();
+    const int passedScore = storedInt(keys::CURRENT_SCORE, -1);
+    ASSERT_EQ(storedInt(keys::LAST_SCORE, -1), passedScore);
+
+    build(pairAndIsolated(10));  // stage 2, far below its target
+    clearGroupAt(0, 0);
+    settle();
+    ASSERT_TRUE(layerContinue->isVisible());
+    EXPECT_EQ(storedInt(keys::LAST_STAGE, -1), 2);
+    EXPECT_EQ(storedInt(keys::LAST_SCORE, -1), passedScore);
+
+    // What the game screen does on continue.
+    auto& store = engine::Store::shared();
+    layerContinue->setVisible(false);
+    const int current = store.getInt(keys::CURRENT_SCORE, 0);
+    manager->scoreManager->animAddScore(current, passedScore - current);
+    store.setInt(keys::CURRENT_STAGE, store.getInt(keys::LAST_STAGE, 1));
+    store.setInt(keys::CURRENT_SCORE, passedScore);
+    store.setBool(keys::CAN_CONTINUE, true);
+    store.flush();
+    const std::string dealt = storedText();
+    manager->initMahjongs(true);
+
+    EXPECT_EQ(stageLabel->getString(), "2");
+    EXPECT_EQ(manager->boardText(), dealt);
+    EXPECT_FALSE(manager->canTouch);
+    advance(2.6);
+    EXPECT_TRUE(manager->canTouch);
+    EXPECT_EQ(scoreLabel->getString(), std::to_string(passedScore));
+}
+
+}  // namespace
+}  // namespace boardtest
