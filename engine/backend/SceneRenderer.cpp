@@ -89,7 +89,10 @@ void SceneRenderer::drawSelf(const Node& node, const Look& look) {
         const std::string& file = button->currentFile();
         if (file.empty()) return;
         Look shown = look;
-        if (!button->isBright() || !button->isEnabled()) shown.color = mul(look.color, kGrey);
+        // Dimmed, or disabled without a picture of its own for that state: drawn grey.
+        const bool greyed =
+            !button->isBright() || (!button->isEnabled() && button->disabledFile().empty());
+        if (greyed) shown.color = mul(look.color, kGrey);
         drawTexture(textures_.texture(file), shown, 0.f, 0.f, size.width, size.height);
     } else if (auto* sprite = dynamic_cast<const Sprite*>(&node)) {
         if (sprite->getFile().empty()) return;
