@@ -1,0 +1,146 @@
+// The shared fixture of the menu-side screen tests.
+#include "frontend_helpers.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Store.h"
+#include "platform/DesktopHost.h"
+#include "platform/HostBridge.h"
+#include "platform/NetTime.h"
+
+void FakeHttpClient::get(const engine::HttpRequest& request, std::weak_ptr<void> owner,
+                         Callback done) {
+    sent_.push_back(request);
+    pending_.push_back({request, std::move(owner), std::move(done)});
+}
+
+bool FakeHttpClient::deliver(const engine::HttpResponse& response) {
+    if (pending_.empty()) return false;
+    Pending next = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    if (next.owner.lock()) next.done(response);
+    return true;
+}
+
+bool FakeHttpClient::answer(const std::string& body) {
+    engine::HttpResponse response;
+    response.succeeded = true;
+    response.status = 200;
+    response.body = body;
+    response.tag = pending_.empty() ? "" : pending_.front().request.tag;
+    return deliver(response);
+}
+
+bool FakeHttpClient::fail(const std::string& error) {
+    engine::HttpResponse response;
+    response.error = error;
+    response.tag = pending_.empty() ? "" : pending_.front().request.tag;
+    return deliver(response);
+}
+
+std::string timeBody(long long seconds) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010lld", seconds);
+    // {"code":0,"nettime": is 20 characters, so the digits sit at offsets 20 to 29.
+    return std::string("{\"code\":0,\"nettime\":") + digits + "}";
+}
+
+void FrontendTest::SetUp() {
+    static const bool started = engine::Backend::startHeadless({640.f, 960.f});
+    ASSERT_TRUE(started) << engine::Backend::error();
+    setenv("TZ", "UTC0", 1);
+    tzset();
+
+    engine::Director::shared().reset();
+    engine::Director::shared().setDesignResolution(750.f, 1334.f);
+    engine::Director::shared().setFrameSize(640.f, 960.f);
+    engine::Resources::shared().setSearchPaths({LANTILO_TEST_SOURCE_DIR "/../res"});
+    engine::Store::shared().resetInMemory();
+    // Nothing below works on a missing layout; stop at the first one.
+    requireLayouts({"SceneMain/SceneMain.csb", "SceneMain/LayerVideoFinish.csb", "Btnlight/animLight.csb",
+                    "ScenePause/ScenePause.csb", "ScenePause/LayerTip/EN/LayerTip.csb",
+                    "ScenePause/LayerTip/CN/LayerTip.csb", "ScenePause/LayerTip/TW/LayerTip.csb",
+                    "LayerDailyBonus/EN/LayerDailyBonus.csb", "LayerDailyBonus/CN/LayerDailyBonus.csb",
+                    "LayerDailyBonus/TW/LayerDailyBonus.csb", "SceneGame/SceneGame.csb"});
+
+    audio = std::make_shared<engine::RecordingAudio>();
+    engine::Audio::setShared(audio);
+    http = std::make_shared<FakeHttpClient>();
+    engine::HttpClient::setShared(http);
+    engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    useHost(0, false);
+}
+
+void FrontendTest::TearDown() {
+    engine::Director::shared().reset();
+    engine::setLogSink(nullptr);
+    HostBridge::setHost(nullptr);
+    unsetenv(NetTime::URL_SETTING);
+}
+
+void FrontendTest::useHost(int region, bool network, const std::string& timeUrl) {
+    DesktopHost::Settings settings;
+    settings.region = region;
+    settings.scripted = true;
+    if (network) settings.timeUrl = timeUrl;
+    if (network)
+        setenv(NetTime::URL_SETTING, settings.timeUrl.c_str(), 1);
+    else
+        unsetenv(NetTime::URL_SETTING);
+    HostBridge::setHost(std::make_shared<DesktopHost>(settings));
+}
+
+void FrontendTest::requireLayouts(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+        const std::string problem = engine::Layout::validate(file);
+        ASSERT_TRUE(problem.empty()) << file << ": " << problem;
+    }
+}
+
+void FrontendTest::step(double seconds) {
+    const double frame = 1.0 / 60.0;
+    const int frames = static_cast<int>(seconds / frame + 0.5);
+    for (int i = 0; i < frames; ++i) engine::Director::shared().step(frame);
+}
+
+void FrontendTest::runScene(const engine::ScenePtr& scene) {
+    engine::Director::shared().runWithScene(scene);
+    step(1.0 / 60.0);
+}
+
+std::vector<engine::LabelPtr> FrontendTest::labelsWithText(const engine::NodePtr& root,
+                                                           const std::string& text) {
+    std::vector<engine::LabelPtr> out;
+    for (const auto& label : allIn<engine::Label>(root))
+        if (label->getString() == text) out.push_back(label);
+    return out;
+}
+
+void FrontendTest::press(const std::string& name, engine::NodePtr root) {
+    if (!root) root = engine::Director::shared().getRunningScene();
+    for (const auto& button : allIn<engine::Button>(root)) {
+        if (button->getName() != name || !button->isVisibleInTree()) continue;
+        ASSERT_TRUE(button->isEnabled()) << name << " is disabled";
+        button->click();
+        return;
+    }
+    FAIL() << "no visible button " << name;
+}
+
+int FrontendTest::clicks() const {
+    int count = 0;
+    for (const auto& play : audio->plays())
+        if (play.file == "Music/btn.mp3") ++count;
+    return count;
+}
+
+bool FrontendTest::logged(const std::string& line) const {
+    for (const auto& l : logLines)
+        if (l == line) return true;
+    return false;
+}

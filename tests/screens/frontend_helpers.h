@@ -1,0 +1,101 @@
+// Shared fixture of the menu-side screen tests: a headless engine on a virtual clock, recorded
+// sound and log, an in-memory store, a desktop host and a scriptable HTTP client.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Audio.h"
+#include "engine/core/Button.h"
+#include "engine/core/Director.h"
+#include "engine/core/Http.h"
+#include "engine/core/Label.h"
+#include "engine/core/Node.h"
+
+// Keeps every request and answers it when the test says so, honouring the owner as the real client
+// does: an answer whose owner is gone is dropped.
+class FakeHttpClient : public engine::HttpClient {
+public:
+    struct Pending {
+        engine::HttpRequest request;
+        std::weak_ptr<void> owner;
+        Callback done;
+    };
+    void get(const engine::HttpRequest& request, std::weak_ptr<void> owner, Callback done) override;
+    int pending() const override { return static_cast<int>(pending_.size()); }
+
+    // Answers the oldest request as a success with this body; false when none is pending.
+    bool answer(const std::string& body);
+    // Answers the oldest request as failed with this reason.
+    bool fail(const std::string& error);
+    const std::vector<engine::HttpRequest>& sent() const { return sent_; }
+
+private:
+    bool deliver(const engine::HttpResponse& response);
+    std::vector<Pending> pending_;
+    std::vector<engine::HttpRequest> sent_;
+};
+
+// A body of the time service's shape, the ten digits at offset 20.
+std::string timeBody(long long seconds);
+
+class FrontendTest : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The desktop host answers with this region and, with network, a time service address (one
+    // the scripted client never connects to, unless given).
+    void useHost(int region, bool network, const std::string& timeUrl = "http://127.0.0.1:9");
+    // Fails the test at once unless every layout file is present and valid (call from SetUp).
+    static void requireLayouts(std::initializer_list<const char*> files);
+    // Advances the virtual clock in frames of 1/60 s.
+    void step(double seconds);
+    // Runs the scene as the first one and lets it finish entering.
+    void runScene(const engine::ScenePtr& scene);
+
+    // The first node of type T in the running scene, or null.
+    template <class T>
+    std::shared_ptr<T> find() const {
+        return findIn<T>(engine::Director::shared().getRunningScene());
+    }
+    template <class T>
+    static std::shared_ptr<T> findIn(const engine::NodePtr& root) {
+        if (!root) return nullptr;
+        for (const auto& child : root->getChildren()) {
+            if (auto hit = std::dynamic_pointer_cast<T>(child)) return hit;
+            if (auto deeper = findIn<T>(child)) return deeper;
+        }
+        return nullptr;
+    }
+    // Every node of type T in the subtree.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> allIn(const engine::NodePtr& root) {
+        std::vector<std::shared_ptr<T>> out;
+        if (!root) return out;
+        for (const auto& child : root->getChildren()) {
+            if (auto hit = std::dynamic_pointer_cast<T>(child)) out.push_back(hit);
+            auto deeper = allIn<T>(child);
+            out.insert(out.end(), deeper.begin(), deeper.end());
+        }
+        return out;
+    }
+    // The labels of the subtree whose text is exactly `text`.
+    static std::vector<engine::LabelPtr> labelsWithText(const engine::NodePtr& root,
+                                                        const std::string& text);
+
+    // Clicks the visible button of that name in the subtree (the running scene by default), as a
+    // finished press would; fails the test when there is none or it is disabled.
+    void press(const std::string& name, engine::NodePtr root = nullptr);
+    // Plays of the click sound so far.
+    int clicks() const;
+    bool logged(const std::string& line) const;
+
+    std::shared_ptr<engine::RecordingAudio> audio;
+    std::shared_ptr<FakeHttpClient> http;
+    std::vector<std::string> logLines;
+};

@@ -1,0 +1,248 @@
+// Main menu: language choice, high score, new game, confirmation, continue, video reward, settings.
+#include <string>
+
+#include "engine/core/Layout.h"
+#include "engine/core/Store.h"
+#include "frontend_helpers.h"
+#include "platform/GameKeys.h"
+#include "platform/VideoReward.h"
+#include "screens/LayerVideoFinish.h"
+#include "screens/SceneGame.h"
+#include "screens/SceneMain.h"
+#include "screens/ScenePause.h"
+
+namespace {
+
+engine::Store& store() { return engine::Store::shared(); }
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class MainMenuTest : public FrontendTest {
+protected:
+    // The labels of the menu that show a high score, in any language.
+    static std::vector<engine::LabelPtr> highScoreLabels(const SceneMain& menu) {
+        std::vector<engine::LabelPtr> out;
+        for (const auto& label : allIn<engine::Label>(menu.rootNode))
+            if (startsWith(label->getString(), "High Score") || startsWith(label->getString(), "最高分数"))
+                out.push_back(label);
+        return out;
+    }
+    std::shared_ptr<SceneMain> openMenu() {
+        runScene(SceneMain::createScene());
+        return find<SceneMain>();
+    }
+    // A game in progress at stage 4 with 3210 points.
+    void storeGameInProgress() {
+        store().setBool(keys::CAN_CONTINUE, true);
+        store().setInt(keys::CURRENT_STAGE, 4);
+        store().setInt(keys::CURRENT_SCORE, 3210);
+        store().setInt(keys::LAST_SCORE, 2800);
+        store().setString(keys::MAHJONG, std::string(100, '1'));
+    }
+    void expectNewGameStarted() {
+        step(0.1);
+        EXPECT_NE(find<SceneGame>(), nullptr);
+        EXPECT_EQ(find<SceneMain>(), nullptr);
+        EXPECT_TRUE(store().getBool(keys::CAN_CONTINUE, false));
+        EXPECT_EQ(store().getInt(keys::CURRENT_STAGE, -1), 1);
+        EXPECT_EQ(store().getInt(keys::CURRENT_SCORE, -1), 0);
+        EXPECT_EQ(store().getInt(keys::LAST_SCORE, -1), 0);
+        EXPECT_NE(store().getString(keys::MAHJONG, ""), std::string(100, '1'));
+    }
+};
+
+TEST_F(MainMenuTest, FirstStartHasNoHighScoreDimmedContinueAndStartsWithoutAsking) {
+    auto menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(highScoreLabels(*menu).empty());
+    auto cont = std::dynamic_pointer_cast<engine::Button>(menu->rootNode->findChild("btnContinueEN"));
+    ASSERT_NE(cont, nullptr);
+    EXPECT_TRUE(cont->isVisible());
+    EXPECT_FALSE(cont->isEnabled());
+    EXPECT_FALSE(cont->isBright());
+    EXPECT_TRUE(logged("sceneMain init end"));
+    EXPECT_EQ(audio->currentMusic(), "Music/bgMain.mp3");
+
+    press("btnStart");
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_FALSE(menu->layerNewSure->isVisible());
+    expectNewGameStarted();
+}
+
+TEST_F(MainMenuTest, HighScoreLabelFollowsTheStoredBestAndTheLanguage) {
+    const struct {
+        int maxScore;
+        int region;
+        const char* text;  // null: no label
+        const char* font;
+    } cases[] = {
+        {0, 0, nullptr, nullptr},
+        {1, 0, "High Score : 1", "FZJZJT.ttf"},
+        {1, 1, "最高分数：1", "FZJZJT.ttf"},
+        {98765, 2, "最高分数：98765", "FZJZFW.ttf"},
+        {2000000000, 7, "High Score : 2000000000", "FZJZJT.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "max " << c.maxScore << " region " << c.region);
+        store().resetInMemory();
+        store().setInt(keys::MAX_SCORE, c.maxScore);
+        useHost(c.region, false);
+        auto menu = SceneMain::create();
+        ASSERT_NE(menu, nullptr);
+        const auto labels = highScoreLabels(*menu);
+        EXPECT_EQ(labels.size(), c.text ? 1u : 0u);
+        for (const auto& label : labels) {
+            ASSERT_NE(c.text, nullptr) << "unexpected label " << label->getString();
+            EXPECT_EQ(label->getParent(), menu->rootNode.get());
+            EXPECT_EQ(label->getString(), c.text);
+            EXPECT_EQ(label->getFont(), c.font);
+            EXPECT_EQ(label->getFontSize(), 40.f);
+            EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 1.f));
+            EXPECT_EQ(label->getPosition(), engine::Vec2(375.f, menu->visibleSize.height - 10.f));
+        }
+    }
+}
+
+TEST_F(MainMenuTest, RegionChoosesAndStoresTheLanguageAndItsNodes) {
+    const struct {
+        int region;
+        int languageInt;
+        const char* languageStr;
+    } cases[] = {{1, 1, "CN"}, {2, 2, "TW"}, {0, 0, "EN"}, {3, 0, "EN"}, {-5, 0, "EN"}};
+    const char* all[] = {"EN", "CN", "TW"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "region " << c.region);
+        store().resetInMemory();
+        useHost(c.region, false);
+        const auto flushesBefore = store().flushCount();
+        auto menu = SceneMain::create();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(store().getInt(keys::LANGUAGE_INT, -1), c.languageInt);
+        EXPECT_EQ(store().getString(keys::LANGUAGE_STR, ""), c.languageStr);
+        EXPECT_GT(store().flushCount(), flushesBefore);
+        EXPECT_EQ(menu->languageStr, c.languageStr);
+        for (const char* language : all) {
+            const bool mine = std::string(language) == c.languageStr;
+            for (const std::string base : {"logo", "btnContinue"}) {
+                auto node = menu->rootNode->findChild(base + language);
+                ASSERT_NE(node, nullptr) << base << language;
+                EXPECT_EQ(node->isVisible(), mine) << base << language;
+            }
+            auto text = menu->layerNewSure->findChild(std::string("text") + language);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->isVisible(), mine) << "text" << language;
+        }
+    }
+}
+
+TEST_F(MainMenuTest, StartOverAStoredGameAsksFirst) {
+    storeGameInProgress();
+    auto menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->layerNewSure->isVisible());
+    auto animLight = menu->rootNode->findChild("animLight");
+    ASSERT_NE(animLight, nullptr);
+    EXPECT_GT(animLight->getNumberOfRunningActions(), 0u);
+
+    press("btnStart");
+    step(0.1);
+    EXPECT_TRUE(menu->layerNewSure->isVisible());
+    EXPECT_EQ(find<SceneMain>(), menu);
+
+    const auto before = store().values();
+    press("btnClose", menu->layerNewSure);
+    step(0.1);
+    EXPECT_FALSE(menu->layerNewSure->isVisible());
+    EXPECT_EQ(store().values(), before);
+    EXPECT_EQ(find<SceneMain>(), menu);
+    EXPECT_EQ(clicks(), 2);
+
+    press("btnStart");
+    press("btnOk", menu->layerNewSure);
+    EXPECT_EQ(clicks(), 4);
+    expectNewGameStarted();
+}
+
+TEST_F(MainMenuTest, ContinueOpensTheStoredGameSlidingIn) {
+    storeGameInProgress();
+    auto menu = openMenu();
+    auto cont = std::dynamic_pointer_cast<engine::Button>(menu->rootNode->findChild("btnContinueEN"));
+    ASSERT_NE(cont, nullptr);
+    EXPECT_TRUE(cont->isEnabled());
+    EXPECT_TRUE(cont->isBright());
+
+    press("btnContinueEN");
+    EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::MoveInRight);
+    step(0.6);
+    EXPECT_NE(find<SceneGame>(), nullptr);
+    EXPECT_EQ(store().getInt(keys::CURRENT_STAGE, -1), 4);
+    EXPECT_EQ(store().getInt(keys::CURRENT_SCORE, -1), 3210);
+}
+
+TEST_F(MainMenuTest, VideoButtonPostsTheCodeAndRewardsAddSixStarsEachTime) {
+    store().setInt(keys::STAR_NUM, 5);
+    auto menu = openMenu();
+    press("btnVideo");
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE_VIDEO_CALL, 0), 3);
+    EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 5);
+    EXPECT_FALSE(menu->layerVideoFinish->isVisible());
+
+    VideoReward::deliver();
+    EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 11);
+    EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, -1), 0);
+    EXPECT_TRUE(menu->layerVideoFinish->isVisible());
+    EXPECT_TRUE(logged("SceneMain onEnterFinish"));
+
+    press("btnOk", menu->layerVideoFinish);
+    EXPECT_FALSE(menu->layerVideoFinish->isVisible());
+    press("btnVideo");
+    VideoReward::deliver();
+    EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 17);
+    EXPECT_TRUE(menu->layerVideoFinish->isVisible());
+
+    // A repeated notification with nothing pending adds nothing.
+    engine::Director::shared().resendEnterFinished();
+    EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 17);
+}
+
+TEST_F(MainMenuTest, PendingCodesOnEnteringAreConsumedOnce) {
+    const struct {
+        int code;
+        int starsAfter;
+    } cases[] = {{0, 0}, {3, 6}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
+        engine::Director::shared().reset();
+        store().resetInMemory();
+        if (c.code) store().setInt(keys::ON_ENTER_CODE, c.code);
+        auto scene = SceneMain::createScene();
+        const auto flushesAfterBuild = store().flushCount();
+        runScene(scene);
+        EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), c.starsAfter);
+        EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, -1), 0);
+        EXPECT_EQ(store().has(keys::ON_ENTER_CODE), c.code != 0);
+        if (c.code == 0) EXPECT_EQ(store().flushCount(), flushesAfterBuild);
+        EXPECT_EQ(find<SceneMain>()->layerVideoFinish->isVisible(), c.code == 3);
+    }
+}
+
+TEST_F(MainMenuTest, SettingsPushesThePauseScreenAndOtherButtonsOnlyClick) {
+    auto menu = openMenu();
+    const auto before = store().values();
+    press("btnRank");
+    press("btnShare");
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(store().values(), before);
+
+    press("btnSet");
+    EXPECT_EQ(clicks(), 3);
+    EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::CrossFade);
+    step(0.4);
+    EXPECT_EQ(engine::Director::shared().sceneStackDepth(), 2u);
+    EXPECT_NE(find<ScenePause>(), nullptr);
+}
+
+}  // namespace
