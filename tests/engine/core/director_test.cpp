@@ -1,0 +1,255 @@
+// The director: scene changes with and without transitions, the stack, the view and posted work.
+#include <cmath>
+#include <thread>
+
+#include "core_test_helpers.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Renderer.h"
+
+using namespace engine;
+using enginetest::CoreTest;
+using enginetest::kFrame;
+
+namespace {
+
+// A scene that notes each lifecycle call with the step in which it happened.
+class Tracked : public Scene {
+public:
+    struct Call {
+        std::string what;
+        int step;  // 1-based step number; 0 = before any step
+        bool operator==(const Call& o) const { return what == o.what && step == o.step; }
+    };
+    std::vector<Call> calls;
+    void onEnter() override {
+        Scene::onEnter();
+        note("enter");
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        note("finished");
+    }
+    void onExit() override {
+        Scene::onExit();
+        note("exit");
+    }
+
+private:
+    void note(const char* what) {
+        // During a step frames() still holds the number of steps done before it.
+        calls.push_back({what, static_cast<int>(Director::shared().frames()) + 1});
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Tracked::Call& c) {
+    return os << c.what << "@" << c.step;
+}
+
+using Calls = std::vector<Tracked::Call>;
+
+class DirectorTest : public CoreTest {
+protected:
+    Director& director = Director::shared();
+    std::shared_ptr<Tracked> first;
+    void SetUp() override {
+        CoreTest::SetUp();
+        director.reset();
+        first = std::make_shared<Tracked>();
+        director.runWithScene(first);
+    }
+};
+
+TEST_F(DirectorTest, RunWithSceneEntersAtOnce) {
+    EXPECT_EQ(first->calls, (Calls{{"enter", 1}, {"finished", 1}}));
+    EXPECT_EQ(director.getRunningScene(), first);
+    EXPECT_EQ(first->getContentSize(), director.getVisibleSize());
+}
+
+TEST_F(DirectorTest, ReplaceWithoutTransitionSwapsAtTheNextStep) {
+    frames(3);
+    auto second = std::make_shared<Tracked>();
+    // Asked from a call-back of the running scene: nothing changes inside that step.
+    first->runAction(act::call([&] { director.replaceScene(second); }));
+    frames(1);
+    EXPECT_EQ(director.getRunningScene(), first);
+    EXPECT_TRUE(second->calls.empty());
+    frames(1);
+    EXPECT_EQ(first->calls.back(), (Tracked::Call{"exit", 5}));
+    EXPECT_EQ(second->calls, (Calls{{"enter", 5}, {"finished", 5}}));
+    EXPECT_EQ(director.getRunningScene(), second);
+    EXPECT_EQ(director.sceneStackDepth(), 1u);
+}
+
+TEST_F(DirectorTest, TransitionsNotifyTheEnteringSceneWhenTheyEnd) {
+    for (auto t : {Transition::crossFade(0.3f), Transition::moveInRight(0.5f),
+                   Transition::crossFade(1.f)}) {
+        SCOPED_TRACE(t.duration);
+        auto old = std::dynamic_pointer_cast<Tracked>(director.getRunningScene());
+        auto next = std::make_shared<Tracked>();
+        const int requestedAfter = frameCount();
+        director.replaceScene(next, t);
+        frames(1);
+        const int start = requestedAfter + 1;
+        EXPECT_EQ(next->calls, (Calls{{"enter", start}}));
+        EXPECT_TRUE(director.isInTransition());
+        EXPECT_EQ(director.getOutgoingScene(), old);
+        EXPECT_EQ(director.transitionKind(), t.kind);
+        const int length = static_cast<int>(std::lround(t.duration * 60));
+        frames(length - 2);
+        EXPECT_TRUE(director.isInTransition());
+        EXPECT_GT(director.transitionProgress(), 0.9f);
+        EXPECT_EQ(next->calls.size(), 1u);
+        frames(1);
+        EXPECT_FALSE(director.isInTransition());
+        EXPECT_EQ(next->calls.back(), (Tracked::Call{"finished", start + length - 1}));
+        EXPECT_EQ(old->calls.back(), (Tracked::Call{"exit", start + length - 1}));
+        EXPECT_EQ(director.getOutgoingScene(), nullptr);
+    }
+}
+
+TEST_F(DirectorTest, TheLastOfSeveralPendingReplacementsWins) {
+    auto a = std::make_shared<Tracked>();
+    auto b = std::make_shared<Tracked>();
+    std::weak_ptr<Scene> weakA = a;
+    director.replaceScene(a);
+    director.replaceScene(b, Transition::crossFade(0.2f));
+    a.reset();
+    frames(20);
+    EXPECT_TRUE(weakA.expired());
+    EXPECT_EQ(director.getRunningScene(), b);
+    EXPECT_EQ(b->calls, (Calls{{"enter", 1}, {"finished", 12}}));
+    // The replaced scene is released once the transition is over.
+    std::weak_ptr<Scene> weakFirst = first;
+    first.reset();
+    EXPECT_TRUE(weakFirst.expired());
+}
+
+TEST_F(DirectorTest, PushCoversAndPopResumesTheSceneBelow) {
+    int ticks = 0;
+    first->runAction(act::repeatForever(act::sequence({act::wait(0.f), act::call([&] { ++ticks; })})));
+    frames(5);
+    EXPECT_EQ(ticks, 5);
+    auto top = std::make_shared<Tracked>();
+    std::weak_ptr<Scene> weakTop = top;
+    director.pushScene(top, Transition::crossFade(0.1f));
+    const int length = 6;  // frames of a 0.1 s transition
+    frames(length);
+    // The covered scene runs beneath the transition until the step in which it ends.
+    const int covered = 5 + length - 1;
+    EXPECT_EQ(ticks, covered);
+    EXPECT_EQ(director.sceneStackDepth(), 2u);
+    EXPECT_EQ(top->calls, (Calls{{"enter", 6}, {"finished", 5 + length}}));
+    frames(20);
+    EXPECT_EQ(ticks, covered);
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_EQ(first->calls.back().what, "finished");
+
+    director.popScene(Transition::crossFade(0.1f));
+    top.reset();
+    frames(length);
+    EXPECT_EQ(first->calls.back(), (Tracked::Call{"finished", 5 + length + 20 + length}));
+    EXPECT_TRUE(weakTop.expired());
+    EXPECT_EQ(director.sceneStackDepth(), 1u);
+    EXPECT_EQ(director.getRunningScene(), first);
+    frames(2);
+    EXPECT_EQ(ticks, covered + length + 2);
+}
+
+TEST_F(DirectorTest, PopWithoutTransitionAndPopOfTheLastScene) {
+    auto top = std::make_shared<Tracked>();
+    director.pushScene(top);
+    frames(1);
+    director.popScene();
+    frames(1);
+    EXPECT_EQ(top->calls, (Calls{{"enter", 1}, {"finished", 1}, {"exit", 2}}));
+    EXPECT_EQ(first->calls.back(), (Tracked::Call{"finished", 2}));
+    director.popScene();
+    frames(1);
+    EXPECT_EQ(director.getRunningScene(), first);
+    EXPECT_EQ(logs().size(), 1u);
+}
+
+TEST_F(DirectorTest, ResendEnterFinishedNotifiesTheRunningScene) {
+    director.resendEnterFinished();
+    EXPECT_EQ(first->calls.back(), (Tracked::Call{"finished", 1}));
+    EXPECT_EQ(first->calls.size(), 3u);
+}
+
+TEST_F(DirectorTest, VisibleSizeKeepsTheDesignHeight) {
+    struct Case {
+        float w, h;
+    };
+    for (Case c : {Case{640.f, 960.f}, Case{1080.f, 2340.f}, Case{768.f, 1024.f}}) {
+        SCOPED_TRACE(c.w);
+        director.setFrameSize(c.w, c.h);
+        const Size v = director.getVisibleSize();
+        EXPECT_FLOAT_EQ(v.height, 1334.f);
+        EXPECT_FLOAT_EQ(v.width, 1334.f * c.w / c.h);
+        EXPECT_FLOAT_EQ(director.getScaleFactor(), c.h / 1334.f);
+        const Vec2 topLeft = director.frameToDesign(0.f, 0.f);
+        EXPECT_FLOAT_EQ(topLeft.x, 0.f);
+        EXPECT_FLOAT_EQ(topLeft.y, 1334.f);
+        const Vec2 bottomRight = director.frameToDesign(c.w, c.h);
+        EXPECT_FLOAT_EQ(bottomRight.x, v.width);
+        EXPECT_FLOAT_EQ(bottomRight.y, 0.f);
+    }
+    director.setFrameSize(0.f, 960.f);  // refused, the last good size stays
+    EXPECT_FLOAT_EQ(director.getFrameSize().width, 768.f);
+}
+
+TEST_F(DirectorTest, PostedWorkRunsAtTheStartOfTheNextStep) {
+    std::vector<std::string> order;
+    first->scheduleOnce([&] { order.push_back("timer"); }, 0.f, "t");
+    std::thread worker([&] { director.post([&] { order.push_back("posted"); }); });
+    worker.join();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(director.timeToNextEvent(), 0.0);
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "timer"}));
+    EXPECT_FALSE(director.hasPendingWork());
+}
+
+TEST_F(DirectorTest, TimeToNextEventCoversTimersActionsAndTransitions) {
+    first->scheduleOnce([] {}, 0.75f, "t");
+    first->runAction(act::wait(0.5f));
+    EXPECT_NEAR(director.timeToNextEvent(), 0.5, 1e-9);
+    frames(30);
+    EXPECT_NEAR(director.timeToNextEvent(), 0.25, 1e-9);
+    frames(15);
+    EXPECT_GT(director.timeToNextEvent(), 1e6);
+    director.replaceScene(Scene::create(), Transition::crossFade(0.4f));
+    EXPECT_EQ(director.timeToNextEvent(), 0.0);
+    frames(1);
+    EXPECT_NEAR(director.timeToNextEvent(), 0.4 - kFrame, 1e-9);
+}
+
+TEST_F(DirectorTest, StepDrawsAndCountsTime) {
+    class CountingRenderer : public Renderer {
+    public:
+        int frames = 0;
+        void drawFrame() override { ++frames; }
+        bool saveScreenshot(const std::string&) override { return false; }
+    };
+    auto r = std::make_shared<CountingRenderer>();
+    director.setRenderer(r);
+    frames(7);
+    director.setRenderer(nullptr);
+    EXPECT_EQ(r->frames, 7);
+    EXPECT_EQ(director.frames(), 7u);
+    EXPECT_NEAR(director.elapsed(), 7 * kFrame, 1e-12);
+}
+
+TEST_F(DirectorTest, ResetLeavesEveryScene) {
+    auto top = std::make_shared<Tracked>();
+    director.pushScene(top);
+    frames(1);
+    top->scheduleOnce([] {}, 1.f, "t");
+    director.reset();
+    EXPECT_EQ(top->calls.back().what, "exit");
+    EXPECT_EQ(first->calls.back().what, "exit");
+    EXPECT_FALSE(top->isScheduled("t"));
+    EXPECT_EQ(director.getRunningScene(), nullptr);
+    EXPECT_EQ(director.elapsed(), 0.0);
+}
+
+}  // namespace
