@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -114,7 +116,7 @@ void BoardFixture::SetUp() {
         std::ofstream(assetDir / "SceneGame" / ("mj" + std::to_string(kind) + ".png")) << "tile";
 
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-    engine::Store::shared().resetInMemory();
+    resetStore();
     engine::Random::shared().seed(20240611);
     auto& resources = engine::Resources::shared();
     resources.setSearchPaths({assetDir.string(), LANTILO_SOURCE_RES_DIR});
@@ -154,6 +156,24 @@ void BoardFixture::TearDown() {
     engine::setLogSink(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(assetDir, ignored);
+}
+
+void BoardFixture::resetStore() {
+    auto& store = engine::Store::shared();
+    store.resetInMemory();
+    std::error_code ignored;
+    std::filesystem::remove_all(assetDir / "data", ignored);
+    store.open((assetDir / "data").string());
+}
+
+::testing::AssertionResult BoardFixture::storeIsFlushed() const {
+    const auto& store = engine::Store::shared();
+    std::ifstream in(store.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, engine::Store::Value> onDisk;
+    if (!engine::Store::parse(text, onDisk)) return ::testing::AssertionFailure() << "unreadable store file";
+    if (onDisk != store.values()) return ::testing::AssertionFailure() << "store file lags behind memory";
+    return ::testing::AssertionSuccess();
 }
 
 void BoardFixture::build(const Picture& picture, bool isNewStage) {

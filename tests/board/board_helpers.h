@@ -63,6 +63,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Empties the store and reopens it on a fresh file in the test's folder.
+    void resetStore();
+    // True when the store file on disk holds exactly the values in memory: nothing unflushed.
+    ::testing::AssertionResult storeIsFlushed() const;
     // Stores the picture and builds it with initMahjongs.
     void build(const Picture& picture, bool isNewStage = false);
     // Steps the director frame by frame for about `seconds` of virtual time.

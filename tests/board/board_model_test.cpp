@@ -119,7 +119,7 @@ TEST_F(BoardModelTest, UnusableStoredTextIsReplacedByANewDeal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Store::shared().resetInMemory();
+        resetStore();
         if (c.text) engine::Store::shared().setString(keys::MAHJONG, *c.text);
         logLines.clear();
         manager->initMahjongs(false);
@@ -128,6 +128,7 @@ TEST_F(BoardModelTest, UnusableStoredTextIsReplacedByANewDeal) {
         ASSERT_EQ(stored.size(), 100u);
         EXPECT_EQ(stored.find_first_not_of("01234"), std::string::npos) << stored;
         EXPECT_EQ(manager->boardText(), stored);
+        EXPECT_TRUE(storeIsFlushed());
         EXPECT_TRUE(boardInvariantsHold(*manager));
     }
 }

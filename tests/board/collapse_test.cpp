@@ -54,6 +54,7 @@ TEST_F(CollapseTest, ClearMovesTilesDownThenColumnsLeft) {
         EXPECT_EQ(movesOf(manager->moveLeftMahjongs), c.shifts);
         EXPECT_EQ(pictureFromText(manager->boardText()), pictureFromText(textFromPicture(c.after)));
         EXPECT_EQ(storedText(), manager->boardText());
+        EXPECT_TRUE(storeIsFlushed());
         EXPECT_TRUE(boardInvariantsHold(*manager));
         for (const auto* list : {&manager->moveDownMahjongs, &manager->moveLeftMahjongs})
             for (const auto& m : *list) EXPECT_FALSE(m->isAlive);

@@ -109,7 +109,7 @@ TEST_F(GroupsTest, TapConfirmationFollowsTheTapMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps);
-        engine::Store::shared().resetInMemory();
+        resetStore();
         engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, c.doubleTap);
         build({"113", "002"});
         clickCount = 0;

@@ -101,7 +101,7 @@ TEST_F(StageEndTest, StageResultIsSettledInsideTheLastClear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto& store = engine::Store::shared();
-        store.resetInMemory();
+        resetStore();
         store.setInt(keys::CURRENT_STAGE, c.stage);
         store.setInt(keys::CURRENT_SCORE, c.startScore);
         store.setInt(keys::MAX_SCORE, c.maxScore);
@@ -127,6 +127,7 @@ TEST_F(StageEndTest, StageResultIsSettledInsideTheLastClear) {
             EXPECT_EQ(storedInt(keys::MAX_SCORE, -1), c.maxScore);
         }
         EXPECT_TRUE(isFullDeal(storedText())) << storedText();
+        EXPECT_TRUE(storeIsFlushed());
         EXPECT_TRUE(manager->clearableMahjongs.empty());
         settle();
         EXPECT_EQ(manager->canTouch, c.passed);

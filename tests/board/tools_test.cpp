@@ -1,0 +1,120 @@
+// The dice shuffle and the hammer suggestion.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+#include "engine/core/Director.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "tests/board/board_helpers.h"
+
+namespace boardtest {
+namespace {
+
+class ToolsTest : public BoardFixture {
+protected:
+    std::array<int, 10> kindCounts() const {
+        std::array<int, 10> counts{};
+        for (const auto& line : manager->board)
+            for (const auto& m : line)
+                if (m->isAlive) ++counts[m->kind];
+        return counts;
+    }
+};
+
+TEST_F(ToolsTest, ShuffleKeepsRecordsCellsAndKindCounts) {
+    const Picture picture = {"0123", "1234", "2340", "3401", "40123401", "0011223344"};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        build(picture);
+        const auto countsBefore = kindCounts();
+        MahjongList records;
+        std::vector<engine::SpritePtr> oldPictures;
+        for (const auto& line : manager->board)
+            for (const auto& m : line) {
+                records.push_back(m);
+                if (m->isAlive) oldPictures.push_back(m->sprite);
+            }
+
+        manager->toolShuffle();
+
+        EXPECT_EQ(kindCounts(), countsBefore);
+        size_t i = 0;
+        for (const auto& line : manager->board)
+            for (const auto& m : line) EXPECT_EQ(m, records[i++]);
+        const std::string text = manager->boardText(), original = textFromPicture(picture);
+        for (size_t cell = 0; cell < text.size(); ++cell) EXPECT_EQ(text[cell] == '9', original[cell] == '9');
+        EXPECT_EQ(storedText(), manager->boardText());
+        EXPECT_TRUE(storeIsFlushed());
+        EXPECT_EQ(manager->shuffleSprites, oldPictures);
+        for (const auto& m : manager->shuffleMahjongs) {
+            EXPECT_EQ(m->sprite->getParent(), manager.get());
+            EXPECT_EQ(m->sprite->getFile(), "SceneGame/mj" + std::to_string(m->kind) + ".png");
+            EXPECT_EQ(m->sprite->getPosition(), manager->cellCentre(m->row, m->col));
+        }
+        settle();
+    }
+}
+
+TEST_F(ToolsTest, ShuffleOfOneKindStillReplacesEveryPicture) {
+    build({"000", "00000"});
+    std::vector<engine::SpritePtr> before;
+    for (const auto& m : manager->board[0])
+        if (m->isAlive) before.push_back(m->sprite);
+    manager->toolShuffle();
+    EXPECT_EQ(manager->boardText(), textFromPicture({"000", "00000"}));
+    for (size_t col = 0; col < before.size(); ++col) EXPECT_NE(at(0, static_cast<int>(col))->sprite, before[col]);
+    EXPECT_EQ(manager->shuffleMahjongs.size(), 8u);
+    EXPECT_TRUE(manager->canTouch);
+    EXPECT_EQ(cellsOf(manager->clearableMahjongs).front(), (Cell{0, 0}));
+}
+
+TEST_F(ToolsTest, ShuffleWithoutPairLeftEndsTheStageFromFourTenths) {
+    build({"00"});
+    at(0, 1)->kind = 1;  // two different kinds side by side: no order of them makes a pair
+    manager->toolShuffle();
+    EXPECT_TRUE(hasLogLine("game is over tool 2"));
+    EXPECT_FALSE(manager->canTouch);
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), 2000 - 20 * 2 * 2);
+    const double start = engine::Director::shared().elapsed();
+    const double next = timeUntil([&] { return stageLabel->getString() == "2"; });
+    EXPECT_NEAR(next, 0.4 + 0.2 + 1.5 + 0.2 + 1.5 + 2.3 + 2.0, kFrame + 1e-6);
+    const auto applause = effectTimes("Music/applause1.mp3");
+    ASSERT_EQ(applause.size(), 1u);
+    EXPECT_NEAR(applause[0] - start, 0.4 + 0.2 + 1.5 + 0.2, kFrame + 1e-6);
+}
+
+TEST_F(ToolsTest, SelectionMadeBeforeAShuffleStillConfirms) {
+    build({"000"});
+    EXPECT_FALSE(tap(0, 0));
+    const MahjongList selected = manager->sameMahjongs;
+    manager->toolShuffle();
+    EXPECT_TRUE(tap(0, 2));
+    for (const auto& m : selected) EXPECT_FALSE(m->isAlive);
+}
+
+TEST_F(ToolsTest, HammerSuggestsAnIsolatedTileFromTheMiddleOfTheReadingOrder) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        Cell suggested;
+    };
+    const Case cases[] = {
+        {"four tiles", {"02", "01"}, {1, 1}},
+        {"no isolated tile", {"00", "00"}, {0, 0}},
+        {"isolated only in the first half", {"0010000"}, {0, 2}},
+        {"second half before the first", {"2", "0100"}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.picture);
+        const MahjongPtr tile = manager->getHammerMah();
+        ASSERT_TRUE(tile);
+        EXPECT_EQ((Cell{tile->row, tile->col}), c.suggested);
+        EXPECT_EQ(manager->boardText(), textFromPicture(c.picture));
+    }
+}
+
+}  // namespace
+}  // namespace boardtest
