@@ -61,7 +61,8 @@ TEST_F(DailyBonusTest, FirstDayOffersTwoStarsWithDayOneReady) {
     EXPECT_EQ(http->sent().front().tag, "net_time");
     EXPECT_EQ(http->sent().front().url, "http://127.0.0.1:9/v1/time/net_time");
     EXPECT_TRUE(logged("nettime = " + std::to_string(DAY_ONE_NOON)));
-    EXPECT_EQ(store().getInt(keys::DAILY_NETTIME, 0), DAY_ONE_NOON);
+    EXPECT_EQ(diskInt(keys::DAILY_NETTIME, 0), DAY_ONE_NOON);
+    EXPECT_FALSE(diskBool(keys::DAILY_IS_GOT_TODAY, true));
 
     EXPECT_FALSE(panel->sprDays[0]->isVisible());
     EXPECT_TRUE(panel->sprDaySelects[0]->isVisible());
@@ -72,9 +73,10 @@ TEST_F(DailyBonusTest, FirstDayOffersTwoStarsWithDayOneReady) {
     }
     EXPECT_EQ(claim(), 2);
     EXPECT_EQ(clicks(), 0);
-    EXPECT_EQ(store().getInt(keys::DAILY_GOT_DAY, 0), 1);
-    EXPECT_TRUE(store().getBool(keys::DAILY_IS_GOT_TODAY, false));
-    EXPECT_EQ(store().getInt(keys::DAILY_LAST_NETTIME, 0), DAY_ONE_NOON);
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 2);
+    EXPECT_EQ(diskInt(keys::DAILY_GOT_DAY, 0), 1);
+    EXPECT_TRUE(diskBool(keys::DAILY_IS_GOT_TODAY, false));
+    EXPECT_EQ(diskInt(keys::DAILY_LAST_NETTIME, 0), DAY_ONE_NOON);
 }
 
 TEST_F(DailyBonusTest, SameDateOffersNothingAndTheNextDateShowsTheCheckMark) {
@@ -147,13 +149,13 @@ TEST_F(DailyBonusTest, DatesAreTakenInTheLocalTimeZone) {
     const struct {
         const char* tz;
         bool otherDate;
-    } cases[] = {{"UTC0", true}, {"CST-8", false}, {"EST5", false}, {"XYZ-11", true}};
+    } cases[] = {{"UTC0", true}, {"CST-8", false}, {"EST5", false}, {"ABC-0:15", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
         setenv("TZ", c.tz, 1);
         tzset();
         EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
-        store().resetInMemory();
+        freshStore();
         store().setInt(keys::DAILY_GOT_DAY, 1);
         store().setBool(keys::DAILY_IS_GOT_TODAY, true);
         store().setInt(keys::DAILY_LAST_NETTIME, lateEvening);
@@ -182,7 +184,7 @@ TEST_F(DailyBonusTest, FailedOrTimelessAnswersStoreNothing) {
 
     for (const std::string body : {std::string(""), std::string("short"),
                                    std::string(20, ' ') + "no digits here",
-                                   std::string(20, 'x') + "0000000000", std::string(19, 'x') + "1773144000"}) {
+                                   std::string(20, 'x') + "0000000000", std::string(9, ' ') + "1773144000"}) {
         SCOPED_TRACE(body);
         logLines.clear();
         newPanel();
@@ -322,7 +324,7 @@ TEST_F(TimeServiceTest, FailingServiceShowsNothingAndStoresNothing) {
     } cases[] = {{"--error", "response failed = "}, {"--garbage", "nettime = 0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        engine::Store::shared().resetInMemory();
+        freshStore();
         logLines.clear();
         startService(c.options);
         EXPECT_FALSE(visit());

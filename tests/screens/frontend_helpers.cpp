@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Layout.h"
@@ -60,7 +63,10 @@ void FrontendTest::SetUp() {
     engine::Director::shared().setDesignResolution(750.f, 1334.f);
     engine::Director::shared().setFrameSize(640.f, 960.f);
     engine::Resources::shared().setSearchPaths({LANTILO_TEST_SOURCE_DIR "/../res"});
-    engine::Store::shared().resetInMemory();
+    char folder[] = "/tmp/lantilo-frontend-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dataDir = folder;
+    freshStore();
     // Nothing below works on a missing layout; stop at the first one.
     requireLayouts({"SceneMain/SceneMain.csb", "SceneMain/LayerVideoFinish.csb", "Btnlight/animLight.csb",
                     "ScenePause/ScenePause.csb", "ScenePause/LayerTip/EN/LayerTip.csb",
@@ -78,6 +84,8 @@ void FrontendTest::SetUp() {
 
 void FrontendTest::TearDown() {
     engine::Director::shared().reset();
+    engine::Store::shared().resetInMemory();
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
     engine::setLogSink(nullptr);
     HostBridge::setHost(nullptr);
     unsetenv(NetTime::URL_SETTING);
@@ -93,6 +101,37 @@ void FrontendTest::useHost(int region, bool network, const std::string& timeUrl)
     else
         unsetenv(NetTime::URL_SETTING);
     HostBridge::setHost(std::make_shared<DesktopHost>(settings));
+}
+
+void FrontendTest::freshStore() {
+    std::filesystem::remove(dataDir + "/store.json");
+    engine::Store::shared().resetInMemory();
+    engine::Store::shared().open(dataDir);
+}
+
+std::map<std::string, engine::Store::Value> FrontendTest::onDisk() const {
+    std::map<std::string, engine::Store::Value> values;
+    std::ifstream file(dataDir + "/store.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!text.str().empty()) EXPECT_TRUE(engine::Store::parse(text.str(), values));
+    return values;
+}
+
+int32_t FrontendTest::diskInt(const std::string& key, int32_t def) const {
+    const auto values = onDisk();
+    const auto it = values.find(key);
+    if (it == values.end()) return def;
+    EXPECT_TRUE(std::holds_alternative<int32_t>(it->second)) << key;
+    return std::holds_alternative<int32_t>(it->second) ? std::get<int32_t>(it->second) : def;
+}
+
+bool FrontendTest::diskBool(const std::string& key, bool def) const {
+    const auto values = onDisk();
+    const auto it = values.find(key);
+    if (it == values.end()) return def;
+    EXPECT_TRUE(std::holds_alternative<bool>(it->second)) << key;
+    return std::holds_alternative<bool>(it->second) ? std::get<bool>(it->second) : def;
 }
 
 void FrontendTest::requireLayouts(std::initializer_list<const char*> files) {

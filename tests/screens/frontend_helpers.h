@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/Http.h"
 #include "engine/core/Label.h"
 #include "engine/core/Node.h"
+#include "engine/core/Store.h"
 
 // Keeps every request and answers it when the test says so, honouring the owner as the real client
 // does: an answer whose owner is gone is dropped.
@@ -53,6 +55,13 @@ public:
     void useHost(int region, bool network, const std::string& timeUrl = "http://127.0.0.1:9");
     // Fails the test at once unless every layout file is present and valid (call from SetUp).
     static void requireLayouts(std::initializer_list<const char*> files);
+    // An empty store on a fresh file of its own, so flushes really reach a file.
+    void freshStore();
+    // What the store file holds now (what a flush has written).
+    std::map<std::string, engine::Store::Value> onDisk() const;
+    // One integer or boolean of the store file, `def` when the file lacks it.
+    int32_t diskInt(const std::string& key, int32_t def) const;
+    bool diskBool(const std::string& key, bool def) const;
     // Advances the virtual clock in frames of 1/60 s.
     void step(double seconds);
     // Runs the scene as the first one and lets it finish entering.
@@ -98,4 +107,5 @@ public:
     std::shared_ptr<engine::RecordingAudio> audio;
     std::shared_ptr<FakeHttpClient> http;
     std::vector<std::string> logLines;
+    std::string dataDir;
 };

@@ -42,6 +42,9 @@ protected:
         store().setString(keys::MAHJONG, std::string(100, '1'));
     }
     void expectNewGameStarted() {
+        EXPECT_TRUE(diskBool(keys::CAN_CONTINUE, false));
+        EXPECT_EQ(diskInt(keys::CURRENT_STAGE, -1), 1);
+        EXPECT_EQ(diskInt(keys::CURRENT_SCORE, -1), 0);
         step(0.1);
         EXPECT_NE(find<SceneGame>(), nullptr);
         EXPECT_EQ(find<SceneMain>(), nullptr);
@@ -86,7 +89,7 @@ TEST_F(MainMenuTest, HighScoreLabelFollowsTheStoredBestAndTheLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "max " << c.maxScore << " region " << c.region);
-        store().resetInMemory();
+        freshStore();
         store().setInt(keys::MAX_SCORE, c.maxScore);
         useHost(c.region, false);
         auto menu = SceneMain::create();
@@ -114,14 +117,13 @@ TEST_F(MainMenuTest, RegionChoosesAndStoresTheLanguageAndItsNodes) {
     const char* all[] = {"EN", "CN", "TW"};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "region " << c.region);
-        store().resetInMemory();
+        freshStore();
         useHost(c.region, false);
-        const auto flushesBefore = store().flushCount();
         auto menu = SceneMain::create();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(store().getInt(keys::LANGUAGE_INT, -1), c.languageInt);
-        EXPECT_EQ(store().getString(keys::LANGUAGE_STR, ""), c.languageStr);
-        EXPECT_GT(store().flushCount(), flushesBefore);
+        auto disk = onDisk();
+        EXPECT_EQ(disk[keys::LANGUAGE_INT], engine::Store::Value(c.languageInt));
+        EXPECT_EQ(disk[keys::LANGUAGE_STR], engine::Store::Value(std::string(c.languageStr)));
         EXPECT_EQ(menu->languageStr, c.languageStr);
         for (const char* language : all) {
             const bool mine = std::string(language) == c.languageStr;
@@ -174,8 +176,10 @@ TEST_F(MainMenuTest, ContinueOpensTheStoredGameSlidingIn) {
     EXPECT_TRUE(cont->isBright());
 
     press("btnContinueEN");
+    step(1.0 / 60.0);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
     EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::MoveInRight);
-    step(0.6);
+    step(0.5);
     EXPECT_NE(find<SceneGame>(), nullptr);
     EXPECT_EQ(store().getInt(keys::CURRENT_STAGE, -1), 4);
     EXPECT_EQ(store().getInt(keys::CURRENT_SCORE, -1), 3210);
@@ -186,13 +190,13 @@ TEST_F(MainMenuTest, VideoButtonPostsTheCodeAndRewardsAddSixStarsEachTime) {
     auto menu = openMenu();
     press("btnVideo");
     EXPECT_EQ(clicks(), 1);
-    EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE_VIDEO_CALL, 0), 3);
+    EXPECT_EQ(diskInt(keys::ON_ENTER_CODE_VIDEO_CALL, 0), 3);
     EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 5);
     EXPECT_FALSE(menu->layerVideoFinish->isVisible());
 
     VideoReward::deliver();
-    EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 11);
-    EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, -1), 0);
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 11);
+    EXPECT_EQ(diskInt(keys::ON_ENTER_CODE, -1), 0);
     EXPECT_TRUE(menu->layerVideoFinish->isVisible());
     EXPECT_TRUE(logged("SceneMain onEnterFinish"));
 
@@ -216,14 +220,16 @@ TEST_F(MainMenuTest, PendingCodesOnEnteringAreConsumedOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code);
         engine::Director::shared().reset();
-        store().resetInMemory();
+        freshStore();
         if (c.code) store().setInt(keys::ON_ENTER_CODE, c.code);
         auto scene = SceneMain::createScene();
         const auto flushesAfterBuild = store().flushCount();
         runScene(scene);
         EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), c.starsAfter);
-        EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, -1), 0);
+        EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, 0), 0);
         EXPECT_EQ(store().has(keys::ON_ENTER_CODE), c.code != 0);
+        EXPECT_EQ(diskInt(keys::STAR_NUM, 0), c.starsAfter);
+        EXPECT_EQ(diskInt(keys::ON_ENTER_CODE, 0), 0);
         if (c.code == 0) EXPECT_EQ(store().flushCount(), flushesAfterBuild);
         EXPECT_EQ(find<SceneMain>()->layerVideoFinish->isVisible(), c.code == 3);
     }
@@ -239,8 +245,10 @@ TEST_F(MainMenuTest, SettingsPushesThePauseScreenAndOtherButtonsOnlyClick) {
 
     press("btnSet");
     EXPECT_EQ(clicks(), 3);
+    step(1.0 / 60.0);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
     EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::CrossFade);
-    step(0.4);
+    step(0.3);
     EXPECT_EQ(engine::Director::shared().sceneStackDepth(), 2u);
     EXPECT_NE(find<ScenePause>(), nullptr);
 }

@@ -35,7 +35,7 @@ TEST_F(PauseTest, ShowsTheButtonsOfTheStoredSettings) {
     } cases[] = {{false, true, true}, {true, true, false}, {true, false, true}, {true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "double " << c.doubleClick << " music " << c.musicOn);
-        store().resetInMemory();
+        freshStore();
         if (c.store) {
             store().setBool(keys::IS_DOUBLE_CLICK, c.doubleClick);
             store().setBool(keys::IS_MUSIC_ON, c.musicOn);
@@ -58,14 +58,14 @@ TEST_F(PauseTest, SwitchingTapModeTwiceLeavesOneNoticeOnTheButtonShownLast) {
     auto pause = openOverMenu();
     ASSERT_NE(pause, nullptr);
     press("btnDouble2");
-    EXPECT_FALSE(store().getBool(keys::IS_DOUBLE_CLICK, true));
+    EXPECT_FALSE(diskBool(keys::IS_DOUBLE_CLICK, true));
     EXPECT_TRUE(pause->btnDouble1->isVisible());
     EXPECT_FALSE(pause->btnDouble2->isVisible());
     EXPECT_EQ(labelsWithText(pause->btnDouble1, "Switch to SINGLE CLICK mode").size(), 1u);
     step(0.5);
 
     press("btnDouble1");
-    EXPECT_TRUE(store().getBool(keys::IS_DOUBLE_CLICK, false));
+    EXPECT_TRUE(diskBool(keys::IS_DOUBLE_CLICK, false));
     EXPECT_TRUE(pause->btnDouble2->isVisible());
     EXPECT_FALSE(pause->btnDouble1->isVisible());
     EXPECT_EQ(clicks(), 3);  // settings, and the two switches
@@ -100,7 +100,7 @@ TEST_F(PauseTest, NoticesAreInTheStoredLanguageAndFont) {
                  {9, "Switch to SINGLE CLICK mode", "FZJZJT.ttf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.language);
-        store().resetInMemory();
+        freshStore();
         store().setInt(keys::LANGUAGE_INT, c.language);
         auto pause = ScenePause::create();
         pause->btnDouble2Call();
@@ -120,7 +120,7 @@ TEST_F(PauseTest, SoundOffSilencesEverythingAndSoundOnRestoresThenClicks) {
     const int clicksBefore = clicks();
     press("btnMusicOn");
     EXPECT_EQ(clicks(), clicksBefore);
-    EXPECT_FALSE(store().getBool(keys::IS_MUSIC_ON, true));
+    EXPECT_FALSE(diskBool(keys::IS_MUSIC_ON, true));
     EXPECT_EQ(audio->musicVolume(), 0.f);
     EXPECT_EQ(audio->effectsVolume(), 0.f);
     EXPECT_TRUE(audio->isMusicPlaying());
@@ -140,7 +140,7 @@ TEST_F(PauseTest, SoundOffSilencesEverythingAndSoundOnRestoresThenClicks) {
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(pause->btnMusicOff->isVisible());
     press("btnMusicOff");
-    EXPECT_TRUE(store().getBool(keys::IS_MUSIC_ON, false));
+    EXPECT_TRUE(diskBool(keys::IS_MUSIC_ON, false));
     EXPECT_EQ(audio->musicVolume(), 1.f);
     EXPECT_EQ(audio->effectsVolume(), 1.f);
     ASSERT_FALSE(audio->plays().empty());
@@ -156,9 +156,11 @@ TEST_F(PauseTest, CloseReturnsToTheScreenBelow) {
     std::weak_ptr<ScenePause> gone = pause;
     pause.reset();
     press("btnClose");
-    EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::CrossFade);
     // A second press while leaving must not pop the menu too.
     if (auto still = gone.lock()) still->btnCloseCall();
+    step(1.0 / 60.0);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
+    EXPECT_EQ(engine::Director::shared().transitionKind(), engine::Transition::Kind::CrossFade);
     step(0.5);
     EXPECT_EQ(engine::Director::shared().sceneStackDepth(), 1u);
     EXPECT_EQ(engine::Director::shared().getRunningScene(), menuScene);
@@ -183,7 +185,7 @@ TEST_F(PauseTest, PendingCodeIsDroppedOnEntering) {
     store().setInt(keys::ON_ENTER_CODE, 3);
     engine::Director::shared().pushScene(ScenePause::createScene(), engine::Transition::crossFade(0.3f));
     step(0.4);
-    EXPECT_EQ(store().getInt(keys::ON_ENTER_CODE, -1), 0);
+    EXPECT_EQ(diskInt(keys::ON_ENTER_CODE, -1), 0);
     EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 0);
 }
 
@@ -221,7 +223,7 @@ TEST_F(InstructionsTest, LayoutFollowsTheStoredLanguage) {
                  {true, -1, "EN"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.language);
-        store().resetInMemory();
+        freshStore();
         if (c.stored) store().setInt(keys::LANGUAGE_INT, c.language);
         const std::string file = std::string("ScenePause/LayerTip/") + c.folder + "/LayerTip.csb";
         EXPECT_EQ(LayerTip::layoutFileFor(c.language), file);

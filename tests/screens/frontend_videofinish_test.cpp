@@ -23,7 +23,7 @@ TEST_F(VideoFinishTest, MessageAndStarFollowTheLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.language);
-        engine::Store::shared().resetInMemory();
+        freshStore();
         if (c.stored) engine::Store::shared().setInt(keys::LANGUAGE_INT, c.language);
         auto panel = LayerVideoFinish::create();
         EXPECT_FALSE(panel->isVisible());
