@@ -1,0 +1,294 @@
+"""Sound recipes: every effect and the menu music synthesised with numpy, written as WAV, encoded by lame."""
+import os
+import subprocess
+import tempfile
+import wave
+
+import numpy as np
+
+RATE = 44100
+EFFECT_PEAK = 10 ** (-3 / 20)      # -3 dBFS
+EFFECT_LOUDNESS = 10 ** (-15 / 20)  # loudest 50 ms window, RMS
+MUSIC_PEAK = 10 ** (-7 / 20)
+
+
+def t_axis(seconds):
+    return np.arange(int(seconds * RATE)) / RATE
+
+
+def band_noise(rng, seconds, low, high):
+    """White noise limited to [low, high] Hz by a soft spectral mask."""
+    n = int(seconds * RATE)
+    spec = np.fft.rfft(rng.standard_normal(n))
+    f = np.fft.rfftfreq(n, 1 / RATE)
+    mask = 1 / (1 + (low / np.maximum(f, 1)) ** 4) / (1 + (f / high) ** 4)
+    out = np.fft.irfft(spec * mask, n)
+    return out / (np.max(np.abs(out)) + 1e-12)
+
+
+def resonator(freqs, decays, gains, seconds, phase=0.0):
+    """Sum of exponentially decaying sines (modal synthesis)."""
+    t = t_axis(seconds)
+    out = np.zeros_like(t)
+    for f, d, g in zip(freqs, decays, gains):
+        out += g * np.sin(2 * np.pi * f * t + phase) * np.exp(-t / d)
+    return out
+
+
+def attack(x, ms):
+    n = max(1, int(ms * RATE / 1000))
+    x = x.copy()
+    x[:n] *= np.linspace(0, 1, n)
+    return x
+
+
+def fades(x, ms=5.0):
+    """5 ms fade in and out so no sound starts or ends with a click."""
+    n = int(ms * RATE / 1000)
+    x = x.copy()
+    ramp = np.linspace(0, 1, n)
+    x[:n] *= ramp
+    x[-n:] *= ramp[::-1]
+    return x
+
+
+def place(buf, sound, at):
+    i = int(at * RATE)
+    j = min(len(buf), i + len(sound))
+    if j > i:
+        buf[i:j] += sound[: j - i]
+
+
+def loudest_rms(x, window=0.05):
+    n = int(window * RATE)
+    if len(x) <= n:
+        return float(np.sqrt(np.mean(x ** 2)))
+    c = np.concatenate([[0], np.cumsum(x ** 2)])
+    return float(np.sqrt(np.max(c[n:] - c[:-n]) / n))
+
+
+def normalise_effect(x):
+    """Even loudness: the loudest 50 ms at the same RMS; a soft limiter keeps peaks at -3 dBFS."""
+    x = x * (EFFECT_LOUDNESS / (loudest_rms(x) + 1e-12))
+    x = EFFECT_PEAK * np.tanh(x / EFFECT_PEAK)
+    return fades(x * (EFFECT_PEAK / np.max(np.abs(x))))
+
+
+# --- effects --------------------------------------------------------------------------------
+
+def sound_btn(rng):
+    """A wooden tap: a short knock of damped wood modes over a tiny noise click."""
+    body = resonator([620, 1180, 1950, 3100], [0.022, 0.012, 0.007, 0.004], [1.0, 0.6, 0.35, 0.2], 0.12)
+    click = band_noise(rng, 0.12, 1500, 6000) * np.exp(-t_axis(0.12) / 0.003) * 0.5
+    return attack(body + click, 1.0)
+
+
+def sound_clear(rng):
+    """A bright bell-like pluck at 660 Hz, 0.25 s."""
+    f0 = 660.0
+    partials = [(1.0, 1.0, 0.11), (2.0, 0.45, 0.06), (3.01, 0.22, 0.035), (4.2, 0.12, 0.02), (5.43, 0.06, 0.012)]
+    t = t_axis(0.25)
+    out = np.zeros_like(t)
+    for ratio, gain, decay in partials:
+        out += gain * np.sin(2 * np.pi * f0 * ratio * t) * np.exp(-t / decay)
+    out += band_noise(rng, 0.25, 3000, 9000) * np.exp(-t / 0.004) * 0.15
+    return attack(out, 2.0)
+
+
+def sound_landing(rng):
+    """A soft tile clack: two close knocks of a small hard body and a low thump."""
+    clack = resonator([1750, 2900, 4300], [0.010, 0.006, 0.003], [1.0, 0.5, 0.25], 0.16)
+    thump = resonator([190], [0.03], [0.6], 0.16)
+    noise = band_noise(rng, 0.16, 800, 5000) * np.exp(-t_axis(0.16) / 0.004) * 0.4
+    one = attack(clack + thump + noise, 0.6)
+    out = np.zeros(int(0.16 * RATE))
+    place(out, one, 0.0)
+    place(out, one * 0.35, 0.018)
+    return out
+
+
+def sound_fire(rng, boom_hz, crackle_len, crackle_rate):
+    """A distant firework: a muffled pop followed by a tail of sparse crackles."""
+    seconds = 0.25 + crackle_len
+    t = t_axis(seconds)
+    pop = band_noise(rng, seconds, 40, boom_hz * 6) * np.exp(-t / 0.07)
+    pop += np.sin(2 * np.pi * boom_hz * t * (1 - 0.3 * t)) * np.exp(-t / 0.09) * 0.8
+    pop = attack(pop, 3.0)
+    tail = np.zeros_like(t)
+    count = int(crackle_len * crackle_rate)
+    times = np.sort(rng.uniform(0.12, 0.12 + crackle_len, count))
+    tick_t = t_axis(0.012)
+    for when in times:
+        tick = rng.standard_normal(len(tick_t)) * np.exp(-tick_t / 0.0015)
+        fade = np.exp(-(when - 0.12) / (crackle_len * 0.45))
+        place(tail, tick * fade * rng.uniform(0.15, 0.45), when)
+    return pop + tail
+
+
+def clap(rng):
+    t = t_axis(0.03)
+    return band_noise(rng, 0.03, 700, 3500) * np.exp(-t / 0.006)
+
+
+def sound_crowd_claps(rng, seconds, claps_per_s, swell):
+    """Applause: many hand claps at random times under a swelling and fading density."""
+    out = np.zeros(int(seconds * RATE))
+    n = int(seconds * claps_per_s)
+    for _ in range(n):
+        # a density that rises quickly and dies away (rejection sampling over the envelope)
+        while True:
+            when = rng.uniform(0, seconds - 0.05)
+            env = min(1.0, when / swell) * np.exp(-max(0.0, when - swell) / (seconds * 0.45))
+            if rng.uniform() < env:
+                break
+        place(out, clap(rng) * rng.uniform(0.3, 1.0) * env, when)
+    bed = band_noise(rng, seconds, 500, 5000) * 0.08
+    t = t_axis(seconds)
+    bed *= np.minimum(1, t / swell) * np.exp(-np.maximum(0, t - swell) / (seconds * 0.4))
+    return out + bed
+
+
+def formant_voice(rng, seconds, f0):
+    """One voice of a cheering crowd: a gliding buzz through two vowel formants."""
+    t = t_axis(seconds)
+    glide = f0 * (1 + 0.25 * np.sin(np.pi * np.minimum(t / seconds, 1.0)))
+    vib = 1 + 0.02 * np.sin(2 * np.pi * rng.uniform(4.5, 6.5) * t)
+    phase = 2 * np.pi * np.cumsum(glide * vib) / RATE
+    buzz = np.zeros_like(t)
+    for k in range(1, 16):
+        buzz += np.sin(k * phase) / k
+    spec = np.fft.rfft(buzz)
+    f = np.fft.rfftfreq(len(buzz), 1 / RATE)
+    f1, f2 = rng.uniform(600, 850), rng.uniform(1100, 1500)
+    shape = np.exp(-((f - f1) / 160) ** 2) + 0.6 * np.exp(-((f - f2) / 220) ** 2)
+    voice = np.fft.irfft(spec * shape, len(buzz))
+    env = np.sin(np.pi * np.minimum(t / seconds, 1.0)) ** 0.7
+    return voice * env / (np.max(np.abs(voice)) + 1e-12)
+
+
+def sound_cheers(rng):
+    """A short cheer: a dozen voices shouting 'yay' at scattered moments, over crowd noise."""
+    seconds = 1.6
+    out = np.zeros(int(seconds * RATE))
+    for _ in range(14):
+        length = rng.uniform(0.5, 1.0)
+        place(out, formant_voice(rng, length, rng.uniform(220, 480)) * rng.uniform(0.4, 1.0),
+              rng.uniform(0.0, seconds - length))
+    t = t_axis(seconds)
+    hush = band_noise(rng, seconds, 300, 3000) * 0.25 * np.sin(np.pi * t / seconds)
+    return out + hush + sound_crowd_claps(rng, seconds, 40, 0.25) * 0.5
+
+
+# --- music ----------------------------------------------------------------------------------
+
+PENTATONIC = [0, 2, 4, 7, 9]  # D major pentatonic degrees, in semitones
+
+
+def note_hz(degree, octave):
+    semis = PENTATONIC[degree % 5] + 12 * (octave + degree // 5)
+    return 293.66 * 2 ** (semis / 12)  # D4 = degree 0, octave 0
+
+
+def guzheng(rng, freq, seconds=2.4):
+    """A plucked string: decaying partials, brighter at the start, with a slight press bend."""
+    t = t_axis(seconds)
+    bend = 1 + 0.006 * np.exp(-t / 0.08)
+    phase = 2 * np.pi * np.cumsum(freq * bend) / RATE
+    out = np.zeros_like(t)
+    for k in range(1, 9):
+        inharm = 1 + 0.0008 * k * k
+        out += (1 / k ** 1.1) * np.sin(k * inharm * phase) * np.exp(-t * (1.1 + 0.9 * k))
+    out += band_noise(rng, seconds, 2000, 7000) * np.exp(-t / 0.006) * 0.12
+    return attack(out, 2.0)
+
+
+def pad(freqs, seconds):
+    """A soft sustained chord: detuned sine pairs with a slow swell and release."""
+    t = t_axis(seconds)
+    out = np.zeros_like(t)
+    for f in freqs:
+        out += np.sin(2 * np.pi * f * t) + 0.6 * np.sin(2 * np.pi * f * 1.003 * t + 1.0)
+        out += 0.2 * np.sin(2 * np.pi * 2 * f * t)
+    env = np.minimum(1, t / 1.2) * np.minimum(1, (seconds - t) / 1.2)
+    return out * np.clip(env, 0, 1) / len(freqs)
+
+
+def music_bg(rng, bars=12, beat=0.5):
+    """The menu loop: 12 bars of 4 beats at 120 bpm (24 s), melody over a pad, seamless."""
+    bar = 4 * beat
+    length = bars * bar
+    n = int(round(length * RATE))
+    left = np.zeros(n + RATE * 4)
+    right = np.zeros(n + RATE * 4)
+    chords = [[-5, 0, 2], [-3, 1, 4], [-5, 0, 3], [-4, 0, 2]]  # pentatonic degree triads
+    for b in range(bars):
+        chord = chords[b % 4]
+        p = pad([note_hz(d, -1) for d in chord], bar + 1.2) * 0.22
+        place(left, p, b * bar)
+        place(right, p, b * bar + 0.011)
+    phrase = [
+        [(0, 4), (1, 2), (2, 2), (4, 4), (2, 2), (1, 2)],
+        [(2, 4), (4, 2), (5, 2), (4, 6), (2, 2)],
+        [(1, 4), (2, 2), (1, 2), (0, 4), (-1, 2), (0, 2)],
+        [(-3, 4), (-1, 2), (0, 2), (1, 8)],
+    ]
+    for b in range(bars):
+        at = b * bar
+        for degree, halves in phrase[b % 4]:
+            if not (b >= 8 and b % 2 == 1 and degree < 0):
+                s = guzheng(rng, note_hz(degree + (5 if b in (4, 5, 6, 7) else 0), 0)) * 0.5
+                pan = 0.5 + 0.25 * np.sin(degree)
+                place(left, s * (1 - pan) * 1.4, at)
+                place(right, s * pan * 1.4, at)
+            at += halves * beat / 2
+        # a low drone pluck on every bar
+        low = guzheng(rng, note_hz(chords[b % 4][0], -1), 3.0) * 0.35
+        place(left, low, b * bar)
+        place(right, low, b * bar)
+    # fold everything that rings past the loop end back onto its start: a seamless loop
+    for ch in (left, right):
+        ch[: len(ch) - n] += ch[n:]
+    stereo = np.stack([left[:n], right[:n]], axis=1)
+    return stereo * (MUSIC_PEAK / np.max(np.abs(stereo)))
+
+
+# --- output ---------------------------------------------------------------------------------
+
+def write_wav(path, samples):
+    data = np.clip(np.rint(samples * 32767), -32768, 32767).astype("<i2")
+    channels = 1 if data.ndim == 1 else data.shape[1]
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data.tobytes())
+
+
+def encode(samples, out_path, bitrate):
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "in.wav")
+        write_wav(wav, samples)
+        mode = "m" if samples.ndim == 1 else "j"
+        subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", mode, "-b", str(bitrate),
+                        "--resample", "44.1", "-q", "2", wav, out_path], check=True)
+
+
+EFFECTS = {
+    "btn": lambda rng: sound_btn(rng),
+    "clear": lambda rng: sound_clear(rng),
+    "landing": lambda rng: sound_landing(rng),
+    "fire1": lambda rng: sound_fire(rng, 70, 0.9, 45),
+    "fire2": lambda rng: sound_fire(rng, 95, 1.1, 70),
+    "fire3": lambda rng: sound_fire(rng, 55, 0.7, 30),
+    "applause": lambda rng: sound_crowd_claps(rng, 1.6, 140, 0.25),
+    "applause1": lambda rng: sound_crowd_claps(rng, 2.0, 180, 0.35),
+    "cheers": lambda rng: sound_cheers(rng),
+}
+
+
+def build(res):
+    for i, (name, recipe) in enumerate(sorted(EFFECTS.items())):
+        rng = np.random.default_rng(1000 + i)
+        encode(normalise_effect(recipe(rng)), f"{res}/Music/{name}.mp3", 64)
+    encode(music_bg(np.random.default_rng(7)), f"{res}/Music/bgMain.mp3", 96)
