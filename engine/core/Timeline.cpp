@@ -12,8 +12,13 @@ namespace engine {
 namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
-// Frame numbers computed from a summed clock land a hair below whole frames; this lifts them.
+// Frame numbers computed from a summed clock land a hair off whole frames; this snaps them.
 constexpr double kFrameEpsilon = 1e-6;
+
+double snapped(double frame) {
+    const double whole = std::round(frame);
+    return std::abs(frame - whole) < kFrameEpsilon ? whole : frame;
+}
 constexpr double kNothingPending = 1e9;
 
 float easeProgress(const std::string& ease, float t) {
@@ -95,7 +100,7 @@ void Timeline::play(int startFrame, bool loop) {
 }
 
 int Timeline::currentFrame() const {
-    return static_cast<int>(std::floor(time_ * fps_ + kFrameEpsilon));
+    return static_cast<int>(std::floor(snapped(time_ * fps_)));
 }
 
 void Timeline::start(Node* target) {
@@ -152,7 +157,7 @@ double Timeline::timeToNextEvent() const {
 }
 
 void Timeline::apply(double frame) {
-    frame += kFrameEpsilon;
+    frame = snapped(frame);
     for (size_t i = 0; i < tracks_.size() && i < trackNodes_.size(); ++i) {
         if (auto node = trackNodes_[i].lock()) applyTrack(tracks_[i], *node, frame);
     }
