@@ -1,0 +1,83 @@
+// Engine core costs: a frame with many running actions and timers, and a store flush.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Store.h"
+
+using namespace engine;
+
+namespace {
+
+// A running scene of `nodes` nodes with two endless actions each.
+ScenePtr sceneWithActions(int nodes) {
+    auto& director = Director::shared();
+    director.reset();
+    auto scene = Scene::create();
+    director.runWithScene(scene);
+    int calls = 0;
+    for (int i = 0; i < nodes; ++i) {
+        auto n = Node::create();
+        scene->addChild(n, i % 7);
+        auto move = act::moveBy(0.5f + 0.01f * (i % 13), {30.f, -12.f});
+        n->runAction(act::repeatForever(act::sequence({move, move->reverse()})));
+        n->runAction(act::repeatForever(act::spawn(
+            {act::easeQuarticOut(act::scaleTo(0.3f, 1.2f)),
+             act::sequence({act::wait(0.25f), act::call([&calls] { ++calls; })})})));
+    }
+    return scene;
+}
+
+void BM_FrameWith1000ActionsOn500Nodes(benchmark::State& state) {
+    auto scene = sceneWithActions(500);
+    for (auto _ : state) Director::shared().step(1.0 / 60.0);
+    state.counters["actions"] = 1000;
+    state.SetLabel("cost per frame");
+    Director::shared().reset();
+}
+BENCHMARK(BM_FrameWith1000ActionsOn500Nodes)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithTimersRearming(benchmark::State& state) {
+    auto& director = Director::shared();
+    director.reset();
+    auto scene = Scene::create();
+    director.runWithScene(scene);
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 500; ++i) {
+        auto n = Node::create();
+        scene->addChild(n);
+        nodes.push_back(n);
+    }
+    std::function<void(Node*)> arm = [&arm](Node* n) {
+        n->scheduleOnce([&arm, n] { arm(n); }, 0.1f, "tick");
+    };
+    for (auto& n : nodes) arm(n.get());
+    for (auto _ : state) director.step(1.0 / 60.0);
+    director.reset();
+}
+BENCHMARK(BM_FrameWithTimersRearming)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreFlush(benchmark::State& state) {
+    char tmpl[] = "/tmp/lantilo-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    Store store;
+    store.open(tmpl);
+    for (int i = 0; i < 30; ++i) store.setInt("key" + std::to_string(i), i);
+    store.setString("mahjong", std::string(100, '3'));
+    for (auto _ : state) {
+        store.setInt("key0", static_cast<int32_t>(state.iterations()));
+        benchmark::DoNotOptimize(store.flush());
+    }
+    std::filesystem::remove_all(tmpl);
+}
+BENCHMARK(BM_StoreFlush)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
