@@ -1,0 +1,272 @@
+// The window (under SDL's dummy video driver): input and resizing reach the director in design
+// coordinates; the real loop sleeps while idle; the headless loop steps a virtual clock.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "backend_helpers.h"
+#include "engine/backend/FontCache.h"
+#include "engine/backend/HeadlessLoop.h"
+#include "engine/backend/MainLoop.h"
+#include "engine/backend/Window.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+
+using namespace engine;
+using namespace backend_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sets an environment variable (or removes it, for null) and restores the old value at the end.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WindowVideoDriver, IsChosenBeforeSdlStartsOrReportsNoDisplay) {
+    struct Case {
+        const char* driver;
+        const char* display;
+        bool ok;
+        const char* chosen;
+    } cases[] = {
+        {nullptr, nullptr, false, nullptr},
+        {nullptr, "", false, nullptr},
+        {nullptr, ":99", true, "x11"},
+        {"offscreen", nullptr, true, "offscreen"},
+        {"wayland", ":0", true, "wayland"},
+    };
+    for (const Case& c : cases) {
+        EnvVar driver("SDL_VIDEODRIVER", c.driver);
+        EnvVar display("DISPLAY", c.display);
+        std::string error;
+        EXPECT_EQ(Window::chooseVideoDriver(error), c.ok);
+        if (c.ok) {
+            EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), c.chosen);
+        } else {
+            EXPECT_EQ(error, "no display");
+        }
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Director& d = Director::shared();
+        d.reset();
+        d.setDesignResolution(750.f, 1334.f);
+        std::string error;
+        window = Window::open("test", {640.f, 960.f}, std::make_shared<FontCache>(), error);
+        ASSERT_TRUE(window) << error;
+        scene = Scene::create();
+        auto listener = std::make_shared<TouchListener>();
+        listener->onBegan = [this](const Touch& t) { touches.push_back({'b', t.location}); return true; };
+        listener->onMoved = [this](const Touch& t) { touches.push_back({'m', t.location}); };
+        listener->onEnded = [this](const Touch& t) { touches.push_back({'e', t.location}); };
+        scene->setTouchListener(listener);
+        d.runWithScene(scene);
+        d.step(0.0);
+        window->pollEvents();  // the window's own start-up events
+    }
+    void TearDown() override {
+        Director::shared().reset();
+        Director::shared().setBackHandler(nullptr);
+        window.reset();
+        SDL_Quit();
+    }
+    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+
+    EnvVar driver{"SDL_VIDEODRIVER", "dummy"};
+    std::unique_ptr<Window> window;
+    ScenePtr scene;
+    struct Seen {
+        char what;
+        Vec2 at;
+    };
+    std::vector<Seen> touches;
+};
+
+TEST_F(WindowTest, ResizingKeepsTheDesignHeightAndFollowsTheAspectRatio) {
+    Director& d = Director::shared();
+    EXPECT_EQ(d.getFrameSize(), Size(640.f, 960.f));
+    struct Case {
+        int w, h;
+    } sizes[] = {{480, 960}, {960, 960}, {750, 1334}, {1200, 800}};
+    for (const Case& c : sizes) {
+        SDL_SetWindowSize(window->sdlWindow(), c.w, c.h);
+        window->pollEvents();
+        EXPECT_EQ(d.getFrameSize(), Size(float(c.w), float(c.h)));
+        EXPECT_FLOAT_EQ(d.getVisibleSize().height, 1334.f);
+        EXPECT_NEAR(d.getVisibleSize().width, 1334.f * c.w / c.h, 0.01f);
+        EXPECT_FLOAT_EQ(d.getScaleFactor(), c.h / 1334.f);
+    }
+}
+
+TEST_F(WindowTest, MouseBecomesTouchesInDesignCoordinates) {
+    push(mouse(SDL_MOUSEMOTION, 10, 10));  // no button held: no touch
+    push(mouse(SDL_MOUSEBUTTONDOWN, 320, 480));
+    push(mouse(SDL_MOUSEMOTION, 0, 960));
+    push(mouse(SDL_MOUSEBUTTONUP, 640, 0));
+    EXPECT_TRUE(window->pollEvents());
+    const Director& d = Director::shared();
+    const float visibleW = d.getVisibleSize().width;
+    ASSERT_EQ(touches.size(), 3u);
+    const Seen expected[] = {{'b', {visibleW / 2, 667.f}}, {'m', {0.f, 0.f}}, {'e', {visibleW, 1334.f}}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(touches[i].what, expected[i].what);
+        EXPECT_NEAR(touches[i].at.x, expected[i].at.x, 0.01f) << i;
+        EXPECT_NEAR(touches[i].at.y, expected[i].at.y, 0.01f) << i;
+    }
+
+    touches.clear();
+    push(mouse(SDL_MOUSEMOTION, 5, 5));
+    SDL_Event right = mouse(SDL_MOUSEBUTTONDOWN, 5, 5);
+    right.button.button = SDL_BUTTON_RIGHT;
+    push(right);
+    EXPECT_FALSE(window->pollEvents());
+    EXPECT_TRUE(touches.empty());
+}
+
+TEST_F(WindowTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {
+    int backs = 0;
+    Director::shared().setBackHandler([&] { ++backs; });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    key.key.repeat = 1;  // a held key sends back once
+    push(key);
+    window->pollEvents();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(Director::shared().quitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    window->pollEvents();
+    EXPECT_TRUE(Director::shared().quitRequested());
+}
+
+TEST_F(WindowTest, ScreenshotOfTheWindowIsWrittenAsPng) {
+    TempDir dir;
+    window->drawFrame();
+    ASSERT_TRUE(window->saveScreenshot(dir.file("window.png")));
+    const std::string bytes = readBytes(dir.file("window.png"));
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+}
+
+TEST_F(WindowTest, IdleLoopSleepsInsteadOfDrawing) {
+    MainLoop loop(*window);
+    std::thread closer([] {
+        std::this_thread::sleep_for(300ms);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    loop.run();
+    closer.join();
+    // 300 ms at 60 frames a second would be about 18 frames; nothing changed after the first.
+    EXPECT_EQ(loop.framesDrawn(), 1u);
+    EXPECT_GT(loop.idleWaits(), 0u);
+}
+
+TEST_F(WindowTest, LoopWakesForDueTimersAndPostedWork) {
+    std::atomic<bool> postedRan{false};
+    scene->scheduleOnce([] {
+        // Then idle, until work posted from another thread ends the loop.
+        std::thread([] {
+            std::this_thread::sleep_for(150ms);
+            Director::shared().post([] { Director::shared().requestQuit(); });
+        }).detach();
+    }, 0.2f, "later");
+    Director::shared().post([&] { postedRan = true; });
+    MainLoop loop(*window);
+    loop.run();
+    EXPECT_TRUE(postedRan);
+    EXPECT_GE(Director::shared().elapsed(), 0.2);
+    EXPECT_GT(loop.framesDrawn(), 2u);  // frames were drawn while the timer was pending
+    EXPECT_GT(loop.idleWaits(), 0u);    // and the loop slept after it fired
+}
+
+class HeadlessLoopTest : public ::testing::Test {
+protected:
+    HeadlessLoopTest() {
+        Director::shared().reset();
+        scene = Scene::create();
+        Director::shared().runWithScene(scene);
+    }
+    ~HeadlessLoopTest() override { Director::shared().reset(); }
+    ScenePtr scene;
+    HeadlessLoop loop;
+};
+
+TEST_F(HeadlessLoopTest, StepsExactlyOneSixtiethOfASecondAFrame) {
+    struct Case {
+        double seconds;
+        uint64_t frames;
+    } cases[] = {{0.5, 30}, {1.0, 60}, {0.01, 1}, {0.0, 0}, {-1.0, 0}};
+    for (const Case& c : cases) {
+        const uint64_t before = Director::shared().frames();
+        const double start = Director::shared().elapsed();
+        EXPECT_EQ(loop.runFor(c.seconds), c.frames) << c.seconds;
+        EXPECT_EQ(Director::shared().frames() - before, c.frames);
+        EXPECT_NEAR(Director::shared().elapsed() - start, c.frames / 60.0, 1e-9);
+    }
+    EXPECT_EQ(loop.runFrames(7), 7u);
+}
+
+TEST_F(HeadlessLoopTest, StopsWhenQuitIsRequested) {
+    scene->scheduleOnce([] { Director::shared().requestQuit(); }, 0.1f, "quit");
+    const uint64_t ran = loop.runFrames(100);
+    EXPECT_GE(ran, 6u);
+    EXPECT_LE(ran, 7u);
+    EXPECT_EQ(loop.runFrames(10), 0u);
+    EXPECT_FALSE(loop.jumpToNextEvent());
+}
+
+TEST_F(HeadlessLoopTest, JumpsStraightToTheNextEvent) {
+    std::vector<double> firedAt;
+    scene->scheduleOnce([&] { firedAt.push_back(Director::shared().elapsed()); }, 2.5f, "a");
+    scene->scheduleOnce([&] { firedAt.push_back(Director::shared().elapsed()); }, 4.0f, "b");
+    Director::shared().step(0.0);
+    ASSERT_TRUE(loop.jumpToNextEvent());
+    ASSERT_EQ(firedAt.size(), 1u);
+    EXPECT_NEAR(firedAt[0], 0.0, 1e-6);  // fired during the step that reached 2.5 s
+    EXPECT_NEAR(Director::shared().elapsed(), 2.5, 1e-6);
+    ASSERT_TRUE(loop.jumpToNextEvent());
+    ASSERT_EQ(firedAt.size(), 2u);
+    EXPECT_NEAR(Director::shared().elapsed(), 4.0, 1e-6);
+    EXPECT_FALSE(loop.jumpToNextEvent());  // nothing left
+}
+
+}  // namespace
