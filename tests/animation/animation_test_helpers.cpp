@@ -52,16 +52,11 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-// Asset folder of the fixture: the pictures the tests name and three small effect layouts, so that
-// the tests do not depend on the shipped artwork.
+// Asset folder of the fixture: three small effect layouts, so that the tests do not depend on the
+// shipped artwork (pictures need no file: the fixed image sizes answer for any name).
 const fs::path& fixtureAssets() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("lantilo-anim-test-" + std::to_string(::getpid()));
-        for (const char* picture : {"space.png", "tile.png", "SceneGame/MJ_line.png"})
-            writeFile(d / picture, "");
-        for (const char* prefix : {"goodtext", "cooltext", "greattext", "passtext"})
-            for (const char* lang : {"EN", "CN", "TW"})
-                writeFile(d / "SceneGame" / (std::string(prefix) + lang + ".png"), "");
         writeFile(d / "mahjongclear_Animation/mahjongclear_Animation.csb", effectLayout(kClearEffectFrames));
         writeFile(d / "flashbomb_Animation/flashbomb_Animation.csb", effectLayout(kFireworkFrames));
         writeFile(d / "hammer_Animation/hammer_Animation.csb", effectLayout(30));
