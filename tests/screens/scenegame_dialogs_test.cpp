@@ -134,5 +134,15 @@ TEST_F(SceneGameDialogs, PausePushesThePauseScreenAndTheGameGoesOnAfterwards) {
     EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 45) << "the selection survived the pause";
 }
 
+TEST_F(SceneGameDialogs, PauseWorksWhileTheBoardIsBusy) {
+    engine::Store::shared().setString(keys::MAHJONG, boardFromRows(kPlayRows));
+    startScreen(true);
+    ASSERT_FALSE(board().canTouch) << "the stage opening is playing";
+    screen->btnPauseCall();
+    EXPECT_EQ(clicks(), 1);
+    advance(0.5);
+    EXPECT_EQ(engine::Director::shared().getRunningScene(), pauseScene);
+}
+
 }  // namespace
 }  // namespace scenegame_test
