@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace frontend_test;
+
 engine::Store& store() { return engine::Store::shared(); }
 
 // 2026-03-10 12:00:00 UTC.

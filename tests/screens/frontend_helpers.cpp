@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/FontCache.h"
+#include "engine/backend/FontMetrics.h"
+#include "engine/backend/SdlImageInfo.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -15,6 +18,8 @@
 #include "platform/DesktopHost.h"
 #include "platform/HostBridge.h"
 #include "platform/NetTime.h"
+
+namespace frontend_test {
 
 void FakeHttpClient::get(const engine::HttpRequest& request, std::weak_ptr<void> owner,
                          Callback done) {
@@ -62,7 +67,13 @@ void FrontendTest::SetUp() {
     engine::Director::shared().reset();
     engine::Director::shared().setDesignResolution(750.f, 1334.f);
     engine::Director::shared().setFrameSize(640.f, 960.f);
-    engine::Resources::shared().setSearchPaths({LANTILO_TEST_SOURCE_DIR "/../res"});
+    auto& resources = engine::Resources::shared();
+    resources.setSearchPaths({LANTILO_TEST_SOURCE_DIR "/../res"});
+    // Real picture sizes and text widths, whatever another fixture installed before.
+    resources.setImageInfo(std::make_shared<engine::SdlImageInfo>());
+    static const auto fonts = std::make_shared<engine::FontCache>();
+    resources.setTextMetrics(std::make_shared<engine::FontMetrics>(fonts));
+    engine::Layout::clearCache();
     char folder[] = "/tmp/lantilo-frontend-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     dataDir = folder;
@@ -87,6 +98,8 @@ void FrontendTest::TearDown() {
     engine::Store::shared().resetInMemory();
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
     engine::setLogSink(nullptr);
+    engine::Audio::setShared(std::make_shared<engine::NullAudio>());
+    engine::HttpClient::setShared(std::make_shared<engine::OfflineHttpClient>());
     HostBridge::setHost(nullptr);
     unsetenv(NetTime::URL_SETTING);
 }
@@ -183,3 +196,5 @@ bool FrontendTest::logged(const std::string& line) const {
         if (l == line) return true;
     return false;
 }
+
+}  // namespace frontend_test

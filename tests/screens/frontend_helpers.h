@@ -18,6 +18,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Store.h"
 
+namespace frontend_test {
+
 // Keeps every request and answers it when the test says so, honouring the owner as the real client
 // does: an answer whose owner is gone is dropped.
 class FakeHttpClient : public engine::HttpClient {
@@ -109,3 +111,5 @@ public:
     std::vector<std::string> logLines;
     std::string dataDir;
 };
+
+}  // namespace frontend_test

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace frontend_test;
+
 using LoadingTest = FrontendTest;
 
 TEST_F(LoadingTest, ShowsTheSplashForOneSecondThenFadesToTheMenu) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace frontend_test;
+
 engine::Store& store() { return engine::Store::shared(); }
 
 bool startsWith(const std::string& text, const std::string& prefix) {

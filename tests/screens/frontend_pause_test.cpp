@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace frontend_test;
+
 engine::Store& store() { return engine::Store::shared(); }
 
 class PauseTest : public FrontendTest {

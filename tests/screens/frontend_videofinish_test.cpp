@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace frontend_test;
+
 using VideoFinishTest = FrontendTest;
 
 TEST_F(VideoFinishTest, MessageAndStarFollowTheLanguage) {
