@@ -58,7 +58,8 @@ bool Backend::startHeadless(Size framePx, std::shared_ptr<Audio> audio) {
     if (!startSdl(0)) return false;
     installCommon();
     Director::shared().setFrameSize(framePx.width, framePx.height);
-    Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(state().fonts));
+    Director::shared().setRenderer(
+        std::make_shared<OffscreenRenderer>(state().fonts, OffscreenRenderer::Drawing::OnDemand));
     Audio::setShared(audio ? std::move(audio) : std::make_shared<NullAudio>());
     return true;
 }

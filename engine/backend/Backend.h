@@ -16,7 +16,8 @@ class Window;
 // director with HeadlessLoop or MainLoop, and shutdown() at the end.
 class Backend {
 public:
-    // Software renderer of framePx pixels (no window, no display needed), SdlImageInfo,
+    // Software renderer of framePx pixels drawing on demand (no window, no display needed; see
+    // OffscreenRenderer::Drawing), SdlImageInfo,
     // FontMetrics, the given audio (NullAudio when null) and CurlHttpClient. Sets the director's
     // frame size. False, with error() saying why, when SDL cannot start.
     static bool startHeadless(Size framePx, std::shared_ptr<Audio> audio = nullptr);

@@ -16,7 +16,8 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts) : fonts_(std::move(fonts)) {
+OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing)
+    : fonts_(std::move(fonts)), drawing_(drawing) {
     const Size frame = Director::shared().getFrameSize();
     makeSurface(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
 }
@@ -48,6 +49,19 @@ int OffscreenRenderer::width() const { return surface_ ? surface_->w : 0; }
 int OffscreenRenderer::height() const { return surface_ ? surface_->h : 0; }
 
 void OffscreenRenderer::drawFrame() {
+    if (drawing_ == Drawing::OnDemand) {
+        stale_ = true;
+        return;
+    }
+    render();
+}
+
+void OffscreenRenderer::renderIfStale() {
+    if (stale_) render();
+}
+
+void OffscreenRenderer::render() {
+    stale_ = false;
     const Size frame = Director::shared().getFrameSize();
     const int w = static_cast<int>(std::lround(frame.width)), h = static_cast<int>(std::lround(frame.height));
     if (w != width() || h != height()) makeSurface(w, h);
@@ -57,6 +71,7 @@ void OffscreenRenderer::drawFrame() {
 }
 
 bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
+    renderIfStale();
     if (!surface_) {
         log("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
         return false;
@@ -76,7 +91,8 @@ bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
     return true;
 }
 
-Color4B OffscreenRenderer::pixel(int x, int y) const {
+Color4B OffscreenRenderer::pixel(int x, int y) {
+    renderIfStale();
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
     const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];

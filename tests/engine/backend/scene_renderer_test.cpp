@@ -197,6 +197,35 @@ TEST_F(SceneRendererTest, ScreenshotsAreTheSameBytesEveryTime) {
     EXPECT_TRUE(a == readBytes(dir.file("c.png"))) << "a fresh renderer drew different bytes";
 }
 
+TEST_F(SceneRendererTest, OnDemandDrawingSkipsFramesButShowsTheSamePicture) {
+    add("updown.png", {200, 1000})->setRotation(-20.f);
+    auto label = Label::create("123", kCjkFont, 50.f);
+    label->setPosition(375, 300);
+    scene->addChild(label);
+    show();
+    ASSERT_TRUE(screen.renderer().saveScreenshot(dir.file("every.png")));
+
+    auto fonts = std::make_shared<FontCache>();
+    fonts->setFaceIndex(kCjkFont, kSimplifiedFace);
+    auto onDemand = std::make_shared<OffscreenRenderer>(fonts, OffscreenRenderer::Drawing::OnDemand);
+    Director::shared().setRenderer(onDemand);
+    for (int i = 0; i < 5; ++i) Director::shared().step(1.0 / 60);
+    EXPECT_EQ(onDemand->scene().labels().renders(), 0u);  // nothing drawn yet
+    ASSERT_TRUE(onDemand->saveScreenshot(dir.file("demand.png")));
+    EXPECT_EQ(onDemand->scene().labels().renders(), 1u);
+    EXPECT_TRUE(readBytes(dir.file("every.png")) == readBytes(dir.file("demand.png")));
+
+    // A change after the last drawing shows in the next picture asked for.
+    label->setVisible(false);
+    Director::shared().step(1.0 / 60);
+    const Rect box = label->getBoundingBox();
+    for (float x = box.origin.x; x < box.origin.x + box.size.width; x += 4) {
+        const float y = box.origin.y + box.size.height / 2;
+        const float s = Director::shared().getScaleFactor();
+        EXPECT_TRUE(near(onDemand->pixel(int(x * s), int(667 - y * s)), kBackground)) << x;
+    }
+}
+
 TEST_F(SceneRendererTest, ScreenshotThatCannotBeWrittenFailsAndLeavesNoFile) {
     show();
     std::vector<std::string> lines;
