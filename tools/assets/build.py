@@ -41,9 +41,10 @@ def write_manifest(res):
 def main():
     ensure_python()
     sys.path.insert(0, HERE)
-    import fonts, scene_game, sounds, tiles
+    import effects, fonts, scene_game, screens_front, sounds, tiles
     res = os.path.join(ROOT, "res") if len(sys.argv) < 2 else os.path.abspath(sys.argv[1])
-    steps = [("tiles", tiles.build), ("game screen", scene_game.build), ("fonts", fonts.build), ("sounds", sounds.build)]
+    steps = [("tiles", tiles.build), ("game screen", scene_game.build), ("front screens", screens_front.build),
+             ("effects", effects.build), ("fonts", fonts.build), ("sounds", sounds.build)]
     for label, step in steps:
         print(f"building {label}", flush=True)
         step(res)

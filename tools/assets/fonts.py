@@ -32,4 +32,39 @@ def build(res):
     chars = font_characters()
     for name, face in GAME_FONTS.items():
         subset_font(face, chars, f"{res}/{name}")
+    write_notice(res)
     return chars
+
+
+NOTICE = """FZJZJT.ttf and FZJZFW.ttf are subsets of Noto Sans CJK SC Bold and Noto Sans CJK TC Bold
+(Debian package fonts-noto-cjk), cut down by tools/assets/fonts.py to the characters the game shows
+and saved under the file names the game uses. The pictures under res/ draw their lettering with
+Noto Sans CJK and Noto Serif CJK from the same package.
+
+Copyright 2010-2012 Google Corporation. Licensed under the SIL Open Font License, Version 1.1:
+
+"""
+
+
+def ofl_text(copyright_file="/usr/share/doc/fonts-noto-cjk/copyright"):
+    """The SIL Open Font License text as Debian ships it with the fonts."""
+    lines, inside = [], False
+    with open(copyright_file, encoding="utf-8") as f:
+        for line in f:
+            if line.rstrip("\n") == "License: SIL-1.1":
+                inside = True
+                continue
+            if inside:
+                if not line.startswith(" "):
+                    if lines:
+                        break
+                    inside = False  # the short licence field of a files stanza
+                    continue
+                body = line[1:].rstrip("\n")
+                lines.append("" if body == "." else body)
+    return "\n".join(lines).strip() + "\n"
+
+
+def write_notice(res):
+    with open(f"{res}/fonts-LICENSE.txt", "w", encoding="utf-8") as f:
+        f.write(NOTICE + ofl_text())

@@ -94,7 +94,7 @@ def home(cv, cx, cy, s, rgba=WHITE):
     cv.fill_rgba(rgba)
 
 
-def speaker(cv, cx, cy, s, on, rgba=WHITE):
+def speaker(cv, cx, cy, s, rgba=WHITE, on=True):
     c = cv.ctx
     x = cx - 0.12 * s
     c.move_to(x - 0.2 * s, cy - 0.1 * s)
@@ -124,7 +124,7 @@ def speaker(cv, cx, cy, s, on, rgba=WHITE):
         _stroke(cv, 0.07 * s, rgba)
 
 
-def finger(cv, cx, cy, s, taps, rgba=WHITE):
+def finger(cv, cx, cy, s, rgba=WHITE, taps=1):
     """A tapping finger with one or two ripple rings above its tip: single or double tap."""
     c = cv.ctx
     tip_x, tip_y = cx - 0.02 * s, cy - 0.12 * s

@@ -288,9 +288,14 @@ def gold_words(text, lang, size, tilt=-6, with_burst=True, pad=30, sub=None, sub
     c = cv.ctx
     cx, cy = w / 2, pad + size * 0.15 + th / 2
     if with_burst:
-        burst(cv, w / 2, h / 2, size * 0.2, max(w, h) * 0.55, 18, (1, 0.85, 0.35, 0.55))
-        c.arc(w / 2, h / 2, size * 0.9, 0, 2 * np.pi)
-        cv.fill_source(cv.rgradient(w / 2, h / 2, 0, size * 0.9, [(0, (1, 0.95, 0.7, 0.5)), (1, (1, 0.9, 0.5, 0))]))
+        # an elliptical burst that fades out before the picture's edges
+        c.save()
+        c.translate(w / 2, h / 2)
+        c.scale(w / h * 0.98, 1)
+        burst(cv, 0, 0, h * 0.08, h / 2, 20, (1, 0.85, 0.35, 0.6))
+        c.arc(0, 0, h * 0.45, 0, 2 * np.pi)
+        cv.fill_source(cv.rgradient(0, 0, 0, h * 0.45, [(0, (1, 0.95, 0.7, 0.45)), (1, (1, 0.9, 0.5, 0))]))
+        c.restore()
     c.save()
     c.translate(w / 2, h / 2)
     c.rotate(np.radians(tilt))
