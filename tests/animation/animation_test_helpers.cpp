@@ -1,8 +1,6 @@
 // Shared fixture of the board animation tests (see animation_test_helpers.h).
 #include "animation_test_helpers.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
