@@ -52,15 +52,22 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 // Asset folder of the fixture: three small effect layouts, so that the tests do not depend on the
 // shipped artwork (pictures need no file: the fixed image sizes answer for any name).
+struct FixtureAssets {
+    fs::path dir = fs::temp_directory_path() / ("lantilo-anim-test-" + std::to_string(::getpid()));
+    FixtureAssets() {
+        writeFile(dir / "mahjongclear_Animation/mahjongclear_Animation.csb", effectLayout(kClearEffectFrames));
+        writeFile(dir / "flashbomb_Animation/flashbomb_Animation.csb", effectLayout(kFireworkFrames));
+        writeFile(dir / "hammer_Animation/hammer_Animation.csb", effectLayout(30));
+    }
+    ~FixtureAssets() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
 const fs::path& fixtureAssets() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("lantilo-anim-test-" + std::to_string(::getpid()));
-        writeFile(d / "mahjongclear_Animation/mahjongclear_Animation.csb", effectLayout(kClearEffectFrames));
-        writeFile(d / "flashbomb_Animation/flashbomb_Animation.csb", effectLayout(kFireworkFrames));
-        writeFile(d / "hammer_Animation/hammer_Animation.csb", effectLayout(30));
-        return d;
-    }();
-    return dir;
+    static const FixtureAssets assets;
+    return assets.dir;
 }
 
 }  // namespace
