@@ -287,13 +287,18 @@ bool Director::hasPendingWork() const {
 
 namespace {
 
-// Nodes that may take a touch, in drawing order (children over their parent, later siblings over
-// earlier ones); invisible subtrees are skipped.
+// Nodes that may take a touch, in drawing order: children of negative depth beneath their parent,
+// the others over it, later siblings over earlier ones. Invisible subtrees are skipped.
 void collectTouchable(const NodePtr& node, std::vector<NodePtr>& out) {
     if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        collectTouchable(children[i], out);
+    }
     auto* button = dynamic_cast<Button*>(node.get());
     if (node->getTouchListener() || (button && button->isEnabled())) out.push_back(node);
-    for (const auto& c : node->getChildren()) collectTouchable(c, out);
+    for (; i < children.size(); ++i) collectTouchable(children[i], out);
 }
 
 bool stillTouchable(const NodePtr& node) { return node->isRunning() && node->isVisibleInTree(); }

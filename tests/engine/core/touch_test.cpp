@@ -39,12 +39,15 @@ TEST_F(TouchTest, TheNodeDrawnOnTopIsOfferedFirst) {
     auto high = listening("high", false, false);
     auto raised = listening("raised", false, false);
     auto child = listening("child", false, false);
+    auto beneath = listening("beneath", false, false);
     scene->addChild(raised, 5);
     scene->addChild(low);
     scene->addChild(high);
     low->addChild(child);
+    low->addChild(beneath, -1);  // drawn before its parent
     tap({1.f, 1.f});
-    EXPECT_EQ(heard, (Heard{"raised began", "high began", "child began", "low began"}));
+    EXPECT_EQ(heard,
+              (Heard{"raised began", "high began", "child began", "low began", "beneath began"}));
 }
 
 TEST_F(TouchTest, ClaimingAndSwallowing) {
