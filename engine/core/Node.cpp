@@ -49,8 +49,14 @@ void Node::endStep() { g_inStep = false; }
 Node::Node() = default;
 
 Node::~Node() {
-    for (auto& c : children_) {
-        if (c->parent_ == this) c->parent_ = nullptr;
+    // A child that outlives its parent (someone else holds it) is detached like a removed one: its
+    // pending steps die, which also frees whatever those steps had captured.
+    std::vector<NodePtr> kids;
+    kids.swap(children_);
+    for (auto& c : kids) {
+        if (c->parent_ != this) continue;
+        c->parent_ = nullptr;
+        c->cleanup();
     }
 }
 
