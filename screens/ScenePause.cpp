@@ -17,6 +17,9 @@ constexpr float MODE_TIP_FONT_SIZE = 40.f;
 constexpr float MODE_TIP_DROP = 50.f;
 constexpr float MODE_TIP_HOLD_SECONDS = 1.f;
 constexpr float MODE_TIP_FADE_SECONDS = 1.5f;
+// A dark edge keeps the white notice readable on the light settings panel.
+constexpr engine::Color4B MODE_TIP_OUTLINE{60, 35, 20, 255};
+constexpr int MODE_TIP_OUTLINE_WIDTH = 2;
 }  // namespace
 
 ScenePausePtr ScenePause::create() {
@@ -131,6 +134,7 @@ void ScenePause::btnDouble2Call() {
 void ScenePause::showModeTip(const engine::ButtonPtr& button, const char* text) {
     if (modeTipLabel) modeTipLabel->removeFromParent();
     modeTipLabel = engine::Label::create(text, fontName, MODE_TIP_FONT_SIZE);
+    modeTipLabel->enableOutline(MODE_TIP_OUTLINE, MODE_TIP_OUTLINE_WIDTH);
     if (!button) return;
     button->addChild(modeTipLabel);
     modeTipLabel->setPosition(button->getContentSize().width / 2, -MODE_TIP_DROP);
