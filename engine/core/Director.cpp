@@ -242,9 +242,11 @@ void Director::runPosted() {
 
 void Director::step(double dt) {
     if (!(dt >= 0.0)) dt = 0.0;
-    Node::beginStep();
+    // Posted work and scene changes happen at the start of the step, so what they start runs
+    // during it; what call-backs start from here on counts from the end of this step.
     runPosted();
     applyRequests();
+    Node::beginStep();
     advanceTransition(dt);
     ScenePtr running = getRunningScene();
     ScenePtr outgoing = getOutgoingScene();

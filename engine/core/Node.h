@@ -139,8 +139,9 @@ public:
     // True when the subtree has any running action or pending timer.
     bool hasPendingWork() const;
 
-    // The director brackets each step with these: actions and timers started during a step first
-    // advance in the next one, so their time counts from the frame in which they were started.
+    // The director brackets the updates of each step with these: actions and timers started by
+    // call-backs during the updates first advance in the next step, so their time counts from the
+    // moment the call-back stands for (the end of the step).
     static void beginStep();
     static void endStep();
 

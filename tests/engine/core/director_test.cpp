@@ -107,6 +107,41 @@ TEST_F(DirectorTest, TransitionsNotifyTheEnteringSceneWhenTheyEnd) {
     }
 }
 
+// Starts a 0.25 s wait from its entering notifications and notes the step its call-back fires in.
+class Timed : public Scene {
+public:
+    int enteredIn = 0, finishedIn = 0, enterWaitEnded = 0, finishWaitEnded = 0;
+    void onEnter() override {
+        Scene::onEnter();
+        enteredIn = step();
+        runAction(act::sequence({act::wait(0.25f), act::call([this] { enterWaitEnded = step(); })}));
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        finishedIn = step();
+        scheduleOnce([this] { finishWaitEnded = step(); }, 0.25f, "wait");
+    }
+
+private:
+    static int step() { return static_cast<int>(Director::shared().frames()) + 1; }
+};
+
+TEST_F(DirectorTest, WorkStartedByASceneChangeCountsFromItsMoment) {
+    const int quarter = 15;  // frames in 0.25 s
+    // Without a transition the scene enters at the start of a step: that step counts.
+    auto plain = std::make_shared<Timed>();
+    director.replaceScene(plain);
+    frames(40);
+    EXPECT_EQ(plain->enterWaitEnded, plain->enteredIn + quarter - 1);
+    EXPECT_EQ(plain->finishWaitEnded, plain->finishedIn + quarter - 1);
+    // A transition ends within a step: work started by its notification counts from the next.
+    auto faded = std::make_shared<Timed>();
+    director.replaceScene(faded, Transition::crossFade(0.1f));
+    frames(40);
+    EXPECT_EQ(faded->enterWaitEnded, faded->enteredIn + quarter - 1);
+    EXPECT_EQ(faded->finishWaitEnded, faded->finishedIn + quarter);
+}
+
 TEST_F(DirectorTest, TheLastOfSeveralPendingReplacementsWins) {
     auto a = std::make_shared<Tracked>();
     auto b = std::make_shared<Tracked>();

@@ -240,6 +240,19 @@ TEST_F(NodeTimerTest, CancelAndRearmFromItsOwnCallback) {
     EXPECT_EQ(cancelled, 0);
 }
 
+TEST_F(NodeTimerTest, ATimerArmedFromAnotherCallbackCountsFromThatStep) {
+    auto later = Node::create();
+    scene->addChild(later);  // walked after `node` in the same step
+    int armedIn = 0, firedIn = 0;
+    node->scheduleOnce([&] {
+        armedIn = frameCount() + 1;
+        later->scheduleOnce([&] { firedIn = frameCount() + 1; }, 0.1f, "t");
+    }, 0.1f, "arm");
+    frames(20);
+    EXPECT_EQ(armedIn, 6);
+    EXPECT_EQ(firedIn, armedIn + 6);
+}
+
 TEST_F(NodeTimerTest, ACallbackCancellingAnotherDueTimerStopsIt) {
     bool second = false;
     node->scheduleOnce([&] { node->unschedule("b"); }, 0.1f, "a");
