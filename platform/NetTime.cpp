@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -16,8 +15,8 @@ constexpr size_t TIME_LENGTH = 10;
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char want, char got) {
+        return std::tolower(static_cast<unsigned char>(got)) == want;
     });
 }
 
@@ -87,22 +86,15 @@ int32_t NetTime::parseBody(const std::string& body) {
 
 bool NetTime::request(std::weak_ptr<void> owner, engine::HttpClient::Callback done,
                       double timeoutSeconds) {
-    const std::string url = serviceUrl();
-    if (url.empty()) {
-        // Reported as a failure through the usual path, on the engine's thread.
-        engine::Director::shared().post([owner, done = std::move(done)] {
-            if (owner.expired()) return;
-            engine::HttpResponse failed;
-            failed.tag = TAG;
-            failed.error = "no time service address set";
-            done(failed);
-        });
-        return false;
-    }
     engine::HttpRequest req;
-    req.url = url;
+    req.url = serviceUrl();
     req.tag = TAG;
     req.timeoutSeconds = timeoutSeconds;
+    if (req.url.empty()) {
+        // No address: the failure arrives like any other, on the next step.
+        engine::OfflineHttpClient().get(req, std::move(owner), std::move(done));
+        return false;
+    }
     engine::HttpClient::shared().get(req, std::move(owner), std::move(done));
     return true;
 }

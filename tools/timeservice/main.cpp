@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -155,7 +156,10 @@ void answer(const Options& o, httplib::Response& res) {
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
 
-    // Every thread inherits the blocked signals; the main thread waits for them.
+    // Every thread inherits the blocked signals; the main thread waits for them. A signal ignored
+    // by the parent (SIGINT in a background job) would never arrive: take the default back first.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -191,12 +195,17 @@ int main(int argc, char** argv) {
     std::printf("listening on http://%s:%d\n", HOST, port);
     std::fflush(stdout);
 
+    std::atomic<bool> listenEnded{false};
     std::thread listener([&] {
         if (!server.listen_after_bind()) std::fprintf(stderr, "lantilo-timeservice: listening failed\n");
+        listenEnded = true;
         kill(getpid(), SIGTERM);  // wakes the main thread when listening ends on its own
     });
     int received = 0;
     sigwait(&stopSignals, &received);
+    // A stop before the listening loop has begun would be missed by the server.
+    while (!server.is_running() && !listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopSignal.stop();
     server.stop();
     listener.join();

@@ -1,0 +1,18 @@
+// The game library's native entry points, as a phone app's Java side declares them.
+package com.talvo.game;
+
+public final class LantiloNative {
+    static {
+        System.loadLibrary("lantilo");
+    }
+
+    public static native boolean start(String dataDir, String resDir, int width, int height);
+
+    public static native void step(int frames);
+
+    public static native void touch(int phase, float x, float y);
+
+    public static native void stop();
+
+    private LantiloNative() {}
+}

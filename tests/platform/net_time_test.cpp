@@ -1,0 +1,152 @@
+// The network time helper: the service address, the body parser and the request it sends.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Http.h"
+#include "platform/NetTime.h"
+#include "platform_test_helpers.h"
+
+namespace {
+
+TEST(NetTimeParse, ReadsUpToTenCharactersFromOffsetTwenty) {
+    const std::string pad(20, 'x');
+    const std::pair<std::string, int32_t> cases[] = {
+        {"", 0},
+        {"short body", 0},
+        {std::string(19, '1'), 0},                         // one short of offset 20
+        {pad, 0},                                          // exactly 20: nothing to read
+        {pad + "7", 7},                                    // fewer than ten left
+        {pad + "1766600000", 1766600000},
+        {pad + "1766600000999", 1766600000},               // only ten characters count
+        {pad + "17666000001", 1766600000},
+        {"{\"code\":0,\"nettime\":1766600000,\"tz\":\"UTC\"}", 1766600000},
+        {pad + "         5,", 5},                          // right-aligned with spaces
+        {pad + " \t\n12", 12},
+        {pad + "          ", 0},                           // spaces only
+        {pad + "abc", 0},                                  // no digits
+        {pad + "\"unavailable\"", 0},
+        {pad + "12ab34", 12},                              // digits up to the first non-digit
+        {pad + "-42", -42},
+        {pad + "+42", 42},
+        {pad + "+-1", 0},
+        {pad + "- 1", 0},
+        {pad + "2147483647", 2147483647},                  // the largest 32-bit value
+        {pad + "2147483648", 0},                           // out of range: no time
+        {pad + "9999999999", 0},
+        {pad + "-2147483648", -214748364},                 // eleven characters: "-214748364" is read
+        {pad + "-999999999", -999999999},
+        {std::string(20, '9') + "0000000042", 42},
+        {std::string(1 << 16, '9'), 0},                    // huge: ten nines, out of range
+        {std::string(20, ' ') + std::string("\0" "5", 2), 0},
+    };
+    for (const auto& [body, value] : cases)
+        EXPECT_EQ(NetTime::parseBody(body), value) << "body: " << body.substr(0, 40);
+}
+
+TEST(NetTimeAddress, ServiceUrlFromTheBaseAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:8642", "http://127.0.0.1:8642/v1/time/net_time"},
+        {"http://127.0.0.1:8642/", "http://127.0.0.1:8642/v1/time/net_time"},
+        {"https://time.example//", "https://time.example/v1/time/net_time"},
+        {"http://host/prefix", "http://host/prefix/v1/time/net_time"},
+        {"HTTPS://host", "HTTPS://host/v1/time/net_time"},
+        {"", ""},
+        {"ftp://host", ""},
+        {"gopher://host", ""},
+        {"http:/host", ""},
+        {"https://", ""},
+        {"http://host?query=1", ""},
+        {"http://host#part", ""},
+        {"http://ho st", ""},
+        {"http://host\r\nX-Forged: 1", ""},
+    };
+    for (const auto& [base, url] : cases) EXPECT_EQ(NetTime::serviceUrl(base), url) << base;
+}
+
+// Records requests; answers each with a chosen body on the next step, while its owner lives.
+class ScriptedHttpClient : public engine::HttpClient {
+public:
+    void get(const engine::HttpRequest& request, std::weak_ptr<void> owner, Callback done) override {
+        requests.push_back(request);
+        engine::Director::shared().post([owner, done, body = body, tag = request.tag] {
+            if (owner.expired()) return;
+            engine::HttpResponse response;
+            response.succeeded = true;
+            response.status = 200;
+            response.body = body;
+            response.tag = tag;
+            done(response);
+        });
+    }
+    int pending() const override { return 0; }
+    std::string body;
+    std::vector<engine::HttpRequest> requests;
+};
+
+class NetTimeRequest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        client = std::make_shared<ScriptedHttpClient>();
+        engine::HttpClient::setShared(client);
+    }
+    void TearDown() override {
+        unsetenv(NetTime::URL_SETTING);
+        PlatformTest::TearDown();
+    }
+    std::shared_ptr<ScriptedHttpClient> client;
+};
+
+TEST_F(NetTimeRequest, SendsTheTaggedGetToTheConfiguredServiceWithATimeout) {
+    setenv(NetTime::URL_SETTING, "http://127.0.0.1:8642/", 1);
+    client->body = "{\"code\":0,\"nettime\":1766600000,\"tz\":\"UTC\"}";
+    auto owner = std::make_shared<int>(0);
+    std::vector<engine::HttpResponse> answers;
+    EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
+    EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); },
+                                 0.25));
+    ASSERT_EQ(client->requests.size(), 2u);
+    EXPECT_EQ(client->requests[0].url, "http://127.0.0.1:8642/v1/time/net_time");
+    EXPECT_EQ(client->requests[0].tag, "net_time");
+    EXPECT_DOUBLE_EQ(client->requests[0].timeoutSeconds, 5.0);
+    EXPECT_DOUBLE_EQ(client->requests[1].timeoutSeconds, 0.25);
+    stepFrames(1);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(NetTime::parseBody(answers[0].body), 1766600000);
+}
+
+TEST_F(NetTimeRequest, WithoutAUsableAddressNothingIsSentAndTheCallerHearsOfTheFailure) {
+    for (const char* base : {"", "ftp://127.0.0.1:8642"}) {
+        setenv(NetTime::URL_SETTING, base, 1);
+        auto owner = std::make_shared<int>(0);
+        std::vector<engine::HttpResponse> answers;
+        EXPECT_FALSE(NetTime::isConfigured());
+        EXPECT_FALSE(
+            NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
+        EXPECT_TRUE(answers.empty()) << "the failure arrives on the engine's next step";
+        stepFrames(1);
+        ASSERT_EQ(answers.size(), 1u) << base;
+        EXPECT_FALSE(answers[0].succeeded);
+        EXPECT_FALSE(answers[0].error.empty());
+        EXPECT_EQ(answers[0].tag, "net_time");
+    }
+    EXPECT_TRUE(client->requests.empty());
+}
+
+TEST_F(NetTimeRequest, AnAnswerForAnOwnerThatIsGoneIsDropped) {
+    for (const char* base : {"http://127.0.0.1:8642", ""}) {
+        setenv(NetTime::URL_SETTING, base, 1);
+        auto owner = std::make_shared<int>(0);
+        int answers = 0;
+        NetTime::request(owner, [&](const engine::HttpResponse&) { ++answers; });
+        owner.reset();
+        stepFrames(2);
+        EXPECT_EQ(answers, 0) << base;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Shared fixtures of the platform tests: a fresh engine with a scene that counts its "finished
+// entering" notifications, a captured log, and a data folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Layer.h"
+
+class CountingScene : public engine::Scene {
+public:
+    void onEnterTransitionDidFinish() override;
+    int enterFinished = 0;
+};
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs frames of 1/60 s.
+    void stepFrames(int frames);
+    bool logged(const std::string& line) const;
+    int loggedCount(const std::string& line) const;
+
+    std::string dataDir;
+    std::shared_ptr<CountingScene> scene;
+    std::vector<std::string> logLines;
+};
