@@ -109,8 +109,9 @@ const json* field(const json& obj, const char* name) {
     return it == obj.end() ? nullptr : &*it;
 }
 
-// Builds one node (and its subtree) from checked-as-we-go JSON.
-NodePtr buildNode(const json& j, const std::string& where, int depth, int& count) {
+// Builds one node (and its subtree), checking the JSON as it goes. With `look` false it only
+// checks: pictures and texts are not looked up.
+NodePtr buildNode(const json& j, const std::string& where, int depth, int& count, bool look) {
     if (depth > kMaxDepth) fail(where, "nodes nested deeper than " + std::to_string(kMaxDepth));
     if (++count > kMaxNodes) fail(where, "more than " + std::to_string(kMaxNodes) + " nodes");
     if (!j.is_object()) fail(where, "a node must be an object");
@@ -120,10 +121,12 @@ NodePtr buildNode(const json& j, const std::string& where, int depth, int& count
     if (type == "node") {
         node = Node::create();
     } else if (type == "sprite") {
-        node = Sprite::create(field(j, "picture") ? text(j["picture"], where + ".picture") : "");
+        const std::string picture = field(j, "picture") ? text(j["picture"], where + ".picture") : "";
+        node = look ? Sprite::create(picture) : std::make_shared<Sprite>();
     } else if (type == "button") {
         auto pic = [&](const char* k) { return field(j, k) ? text(j[k], where + "." + k) : ""; };
-        auto button = Button::create(pic("normal"), pic("pressed"), pic("disabled"));
+        const std::string normal = pic("normal"), pressed = pic("pressed"), disabled = pic("disabled");
+        auto button = look ? Button::create(normal, pressed, disabled) : std::make_shared<Button>();
         if (auto* e = field(j, "enabled")) button->setEnabled(flag(*e, where + ".enabled"));
         node = button;
     } else if (type == "text") {
@@ -134,7 +137,7 @@ NodePtr buildNode(const json& j, const std::string& where, int depth, int& count
             size = static_cast<float>(number(*fs, where + ".fontSize"));
             if (!(size > 0.f) || size > 1000.f) fail(where + ".fontSize", "must be in (0, 1000]");
         }
-        auto label = Label::create(str, font, size);
+        auto label = look ? Label::create(str, font, size) : std::make_shared<Label>();
         if (auto* c = field(j, "textColor")) {
             auto b = bytes(*c, 4, where + ".textColor");
             label->setTextColor({b[0], b[1], b[2], b[3]});
@@ -183,7 +186,7 @@ NodePtr buildNode(const json& j, const std::string& where, int depth, int& count
         if (!kids->is_array()) fail(where + ".children", "must be an array");
         for (size_t i = 0; i < kids->size(); ++i) {
             const std::string at = where + ".children[" + std::to_string(i) + "]";
-            auto child = buildNode((*kids)[i], at, depth + 1, count);
+            auto child = buildNode((*kids)[i], at, depth + 1, count, look);
             node->addChild(child, child->getLocalZOrder());
         }
     }
@@ -275,9 +278,9 @@ json parseDocument(const std::string& textIn) {
         if (!v->is_number_integer() || v->get<long long>() != 1) fail("version", "must be 1");
     }
     if (!field(doc, "root")) fail("document", "needs a root node");
-    // Building once checks every field; the trees are thrown away.
+    // A checking pass over every field; the tree it makes is thrown away.
     int count = 0;
-    buildNode(doc["root"], "root", 1, count);
+    buildNode(doc["root"], "root", 1, count, false);
     if (auto* t = field(doc, "timeline")) buildTimeline(*t);
     return doc;
 }
@@ -316,7 +319,7 @@ NodePtr Layout::load(const std::string& file) {
     if (doc) {
         try {
             int count = 0;
-            return buildNode((*doc)["root"], "root", 1, count);
+            return buildNode((*doc)["root"], "root", 1, count, true);
         } catch (const LayoutError& e) {
             reason = e.reason;
         }

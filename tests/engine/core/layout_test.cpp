@@ -230,6 +230,19 @@ TEST_F(LayoutTest, BadFilesGiveAnEmptyNodeAndOneLogLine) {
     EXPECT_EQ(Layout::validateText(kPanel), "");
 }
 
+TEST_F(LayoutTest, AnUnreadablePictureIsReportedOncePerLoad) {
+    class NoPictures : public ImageInfo {
+    public:
+        std::optional<Size> imageSize(const std::string&) override { return std::nullopt; }
+    };
+    Resources::shared().setImageInfo(std::make_shared<NoPictures>());
+    auto root = Layout::load("panel.csb");
+    EXPECT_EQ(root->findChild("bg")->getContentSize(), (Size{}));
+    // bg, btnOk and spark each name one picture.
+    ASSERT_EQ(logs().size(), 3u);
+    EXPECT_EQ(logs()[0], "image bg.png: cannot be read");
+}
+
 TEST_F(LayoutTest, AMissingFileIsReported) {
     auto node = Layout::load("nowhere.csb");
     EXPECT_TRUE(node->getChildren().empty());
