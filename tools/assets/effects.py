@@ -3,7 +3,6 @@ import numpy as np
 
 import layout as L
 from paint import Canvas, hex_rgb, save_png, shade
-import widgets as W
 
 CLEAR_DIR = "mahjongclear_Animation"
 FIRE_DIR = "flashbomb_Animation"
@@ -12,6 +11,7 @@ LIGHT_DIR = "Btnlight"
 
 CONTINUE_BUTTON = (400, 116)   # the light sweep covers the main menu's continue button
 LIGHT_FRAMES = 12
+MALLET_SCALE = 1.3
 
 
 def glow(size, rgba_core, rgba_edge):
@@ -64,8 +64,9 @@ def ember(size):
 
 def mallet():
     """A small wooden mallet lying along +x from the end of its handle (the pivot at the left)."""
-    cv = Canvas(100, 48)
+    cv = Canvas(100 * MALLET_SCALE, 48 * MALLET_SCALE)
     c = cv.ctx
+    c.scale(MALLET_SCALE, MALLET_SCALE)
     handle = hex_rgb("#c8955a")
     cv.rounded_rect(1, 20, 66, 9, 4)
     cv.fill_source(cv.vgradient(20, 29, [(0, shade(handle, 1.3)), (1, shade(handle, 0.7))]))
@@ -188,9 +189,9 @@ def hammer_layout(res):
     """A small wooden mallet swinging down onto the tile below it, once a second, looping."""
     raised, strike = 232, 180
     kids = [
-        L.node("pivot", (74, 8), rotation=raised, children=[
+        L.node("pivot", (96, 8), rotation=raised, children=[
             L.sprite("mallet", f"{HAMMER_DIR}/mallet.png", (0, 0), anchor=(0, 0.5))]),
-        L.sprite("impact", f"{HAMMER_DIR}/impact.png", (-4, -18), opacity=0),
+        L.sprite("impact", f"{HAMMER_DIR}/impact.png", (-7, -24), opacity=0),
     ]
     tracks = [
         L.track("pivot", "rotation", [L.key(0, raised), L.key(14, raised), L.key(22, strike, "quarticIn"),

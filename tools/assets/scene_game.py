@@ -11,8 +11,8 @@ BOARD_LEFT, BOARD_RIGHT = 60 - TILE_W / 2, 60 + 9 * TILE_W + TILE_W / 2
 BOARD_BOTTOM, BOARD_TOP = 166.75 - TILE_H / 2, 166.75 + 9 * TILE_H + TILE_H / 2
 FRAME_MARGIN, FRAME_WOOD = 7, 16
 
-HEADER_TOP_Y = 1266      # pause button, stage, stars
-HEADER_MID_Y = 1122      # dice, score plaque, hammer
+HEADER_TOP_Y = 1280      # pause button, stage, stars
+HEADER_MID_Y = 1162      # dice, score plaque, hammer; notices show below it, at y 1067
 CAPTION_SIZE = 32
 CREAM = (255, 243, 214, 255)
 DARK = (40, 20, 8, 255)
@@ -25,10 +25,13 @@ def caption(name, lang, s, value_width, centre_x, y_line):
     lower-right corner 7 units left of the value, on the same bottom line, so caption and value read
     as one centred line."""
     cw = W.measure(s, CAPTION_SIZE, W.face_for(lang))[0]
+    # a full-width colon leaves blank advance after its ink: shift the word right by that blank
+    blank = W.advance(s, CAPTION_SIZE, W.face_for(lang)) - W.ink_right(s, CAPTION_SIZE, W.face_for(lang))
     total = cw + 7 + value_width
     px = centre_x - total / 2 + cw - 58
     py = y_line
-    word = L.text("", s, (58, -21), lang, CAPTION_SIZE, CREAM, outline=[40, 20, 8, 255, 2], anchor=(1, 0))
+    word = L.text("", s, (58 + round(blank, 1), -21), lang, CAPTION_SIZE, CREAM, outline=[40, 20, 8, 255, 2],
+                  anchor=(1, 0))
     return L.node(name + lang, (px, py), children=[word], visible=False)
 
 
@@ -45,7 +48,7 @@ def build_pictures(res):
     fh = BOARD_TOP - BOARD_BOTTOM + 2 * FRAME_MARGIN
     save_png(W.board_frame(int(fw + 2 * FRAME_WOOD), int(fh + 2 * FRAME_WOOD),
                            (FRAME_WOOD, FRAME_WOOD, fw, fh)), f"{res}/SceneGame/board_frame.png")
-    save_png(W.walnut_plaque(340, 146, 30), f"{res}/SceneGame/score_plaque.png")
+    save_png(W.walnut_plaque(340, 134, 30), f"{res}/SceneGame/score_plaque.png")
     save_png(W.walnut_plaque(156, 62, 28), f"{res}/SceneGame/star_panel.png")
     save_png(W.walnut_plaque(300, 66, 30), f"{res}/SceneGame/stage_plaque.png")
     save_png(W.star_picture(64), f"{res}/Public/star_small.png")
@@ -103,8 +106,9 @@ def build_layout(res, pics):
     assert frame_w <= 750
     for lang in LANGS:
         t = UI[lang]
-        kids.append(caption("stage", lang, t["stage"], 40, 375, HEADER_TOP_Y - 3))
-        kids.append(caption("target", lang, t["target"], 86, 375, HEADER_MID_Y - 30))
+        # value digits sit centred about half a unit above the caption node's y
+        kids.append(caption("stage", lang, t["stage"], 40, 375, HEADER_TOP_Y - 0.5))
+        kids.append(caption("target", lang, t["target"], 86, 375, HEADER_MID_Y - 30.5))
     for lang in LANGS:
         kids.append(L.sprite("textOver" + lang, f"SceneGame/textOver{lang}.png", (375, 800), visible=False, z=5))
     kids.append(dialog_continue(pics))

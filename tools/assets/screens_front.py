@@ -4,7 +4,7 @@ import numpy as np
 import effects
 import icons
 import layout as L
-from paint import Canvas, SANS_BOLD, save_png
+from paint import Canvas, save_png
 from texts import LANGS, UI
 import tiles
 import widgets as W
@@ -288,7 +288,7 @@ def daily_bonus(res, p, lang):
                              scale=DAY_SCALE, visible=False))
         kids.append(L.text(f"dayName{k}", t["day"].format(n=k + 1), (x, y - DAY_H * DAY_SCALE / 2 - 18), lang, 26,
                            BROWN))
-    kids.append(L.button("btnGet", p["get" + lang], (375, 400)))
+    kids.append(L.button("btnGet", p["get" + lang], (375, 430)))
     L.write(f"{res}/LayerDailyBonus/{lang}/LayerDailyBonus.csb", L.screen_root(kids))
 
 

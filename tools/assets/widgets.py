@@ -3,7 +3,7 @@ import numpy as np
 from PIL import Image
 
 import icons
-from paint import (Canvas, SANS_BOLD, FACE_SC, FACE_TC, hex_rgb, mix, shade, save_png, text_mask, SS)
+from paint import Canvas, SANS_BOLD, FACE_SC, FACE_TC, SS, font as load_font, hex_rgb, shade, save_png, text_mask
 
 RED = hex_rgb("#b3202a")
 JADE_BTN = hex_rgb("#1f7a55")
@@ -27,6 +27,16 @@ def face_for(lang):
 def measure(s, size, face=FACE_SC, font=SANS_BOLD):
     m = text_mask(s, size, font, face, 0)
     return m.shape[1] / SS, m.shape[0] / SS
+
+
+def advance(s, size, face=FACE_SC, font=SANS_BOLD):
+    """Horizontal advance of a line of text, as a label lays it out."""
+    return load_font(font, face, size * SS).getlength(s) / SS
+
+
+def ink_right(s, size, face=FACE_SC, font=SANS_BOLD):
+    """Right edge of the ink of a line of text, from its origin."""
+    return load_font(font, face, size * SS).getbbox(s)[2] / SS
 
 
 # --- backgrounds ----------------------------------------------------------------------------
