@@ -1,0 +1,49 @@
+// Runs the game program on scripts in fresh data folders and reads back what it stored.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct GameRun {
+    int status = -1;
+    std::string log;  // everything the game wrote to standard error
+};
+
+// A data folder for one test, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs `lantilo --headless --data-dir DIR --script <script>` plus extra arguments, with extra
+// environment entries ("NAME=value"); TZ is UTC unless given.
+GameRun runGame(const std::string& dataDir, const std::string& script,
+                const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
+nlohmann::json readStore(const std::string& dataDir);
+
+// The time service on a free loopback port, serving a fixed time; stopped on destruction.
+class TimeService {
+public:
+    explicit TimeService(long long fixedSeconds);
+    ~TimeService();
+    const std::string& url() const { return url_; }
+
+private:
+    int pid_ = -1;
+    std::string url_;
+};
+
+// Design coordinates of the centre of a board cell on the default 640 x 960 view.
+struct Point {
+    float x, y;
+};
+Point cellCentre(int row, int col);
+// The cells of the first group of two or more equal tiles in a stored board text, in scan order
+// (row by row from the bottom); empty when there is none.
+std::vector<int> firstGroup(const std::string& board);
