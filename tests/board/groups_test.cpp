@@ -58,6 +58,7 @@ TEST_F(GroupsTest, SearchTriesUpDownLeftRightDepthFirst) {
          {"111", "123", "111"},
          {0, 2},
          {{0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
+        {"plus from its centre", {"202", "000", "202"}, {1, 1}, {{1, 1}, {2, 1}, {0, 1}, {1, 0}, {1, 2}}},
         {"isolated tile", {"12", "21"}, {0, 0}, {{0, 0}}},
     };
     for (const Case& c : cases) {
