@@ -7,9 +7,10 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libopenal-dev libmpg123-dev libcurl4-openssl-dev
   libcpp-httplib-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless clang libclang-rt-14-dev xvfb xauth
+  python3 python3-pil python3-fonttools python3-numpy lame
 )
 if [ "${1:-}" = "--assets" ]; then
-  packages+=(fonts-noto-cjk python3 python3-fonttools python3-numpy python3-pil python3-cairo sox lame)
+  packages+=(fonts-noto-cjk python3-cairo sox)
 fi
 
 missing=()

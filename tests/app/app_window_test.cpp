@@ -1,0 +1,57 @@
+// The game in a real window under a virtual X server: menu, new game, a tap, and a screenshot
+// that shows the board.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app_run_helpers.h"
+
+namespace {
+
+// Share of pixels in a rectangle that are ivory like a tile face.
+double ivoryShare(SDL_Surface* s, int x0, int y0, int x1, int y1) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    int ivory = 0, total = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            auto* p = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            ivory += p[0] > 215 && p[1] > 205 && p[2] > 180;
+            ++total;
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return total ? static_cast<double>(ivory) / total : 0.0;
+}
+
+TEST(AppWindow, MenuToBoardInARealWindow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir game;
+    std::string shot = game.path() + "/window.png";
+    std::string script = game.path() + "/window.script";
+    Point p = cellCentre(4, 4);
+    std::ofstream(script) << "wait 2\npress btnStart\nwait 4\ntap " << p.x << " " << p.y
+                          << "\nwait 0.5\nscreenshot " << shot << "\n";
+    std::string cmd = "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null timeout 120 xvfb-run -a -s '-screen 0 800x1400x24' " +
+                      std::string(LANTILO_BIN) + " --data-dir " + game.path() + " --script " + script +
+                      " > " + game.path() + "/window.log 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "see " << game.path() << "/window.log";
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    EXPECT_EQ(image->w, 640);
+    EXPECT_EQ(image->h, 960);
+    // The board fills the middle of the window with tile faces; the menu above it has none there.
+    EXPECT_GT(ivoryShare(image, 80, 260, 560, 860), 0.4);
+    EXPECT_LT(ivoryShare(image, 0, 900, 640, 960), 0.05);
+    SDL_FreeSurface(image);
+    EXPECT_EQ(readStore(game.path()).value("currentStage", 0), 1);
+}
+
+}  // namespace
