@@ -29,10 +29,15 @@ void SceneLoading::onEnterTransitionDidFinish() {
         {engine::act::wait(SPLASH_SECONDS), engine::act::call([this] { delayFunc(); })}));
 }
 
+void SceneLoading::onExit() {
+    engine::Layer::onExit();
+    scene.reset();
+}
+
 void SceneLoading::delayFunc() {
     if (!scene) return;  // already left (a repeated enter notification)
     engine::Director::shared().replaceScene(SceneMain::createScene(),
                                             engine::Transition::crossFade(FADE_SECONDS));
-    // The director holds the scene now; dropping ours breaks the scene <-> layer cycle.
+    // Leaving: a repeated enter notification must not open a second menu.
     scene.reset();
 }

@@ -20,10 +20,12 @@ public:
 
     void initLayer();
     void onEnterTransitionDidFinish() override;
+    // Drops the scene: the director, which is leaving it, holds the last reference.
+    void onExit() override;
     // Replaces the running scene with a new main menu.
     void delayFunc();
 
-    // Released once the main menu replaces it, so the screen dies with its scene.
+    // Held until the screen leaves, so the layer dies with its scene instead of keeping it alive.
     engine::ScenePtr scene;
     engine::Size visibleSize;
 };

@@ -87,6 +87,11 @@ void ScenePause::onEnterTransitionDidFinish() {
     store.flush();
 }
 
+void ScenePause::onExit() {
+    engine::Layer::onExit();
+    pauseScene.reset();
+}
+
 void ScenePause::btnCloseCall() {
     // A second press while the screen is already leaving would pop the screen below too.
     if (!pauseScene) return;

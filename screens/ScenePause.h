@@ -24,6 +24,8 @@ public:
 
     void initLayer();
     void onEnterTransitionDidFinish() override;
+    // Drops the scene: the director, which is leaving it, holds the last reference.
+    void onExit() override;
 
     void btnCloseCall();
     void btnHomeCall();
@@ -34,7 +36,7 @@ public:
     void btnMusicOffCall();
     void btnRateCall();
 
-    // Held until the screen leaves (then the director owns it), so the layer dies with its scene.
+    // Held until the screen leaves, so the layer dies with its scene instead of keeping it alive.
     engine::ScenePtr pauseScene;
     engine::ButtonPtr btnMusicOn;
     engine::ButtonPtr btnMusicOff;

@@ -53,6 +53,7 @@ TEST_F(PauseTest, ShowsTheButtonsOfTheStoredSettings) {
         ASSERT_NE(pause->layerTip, nullptr);
         EXPECT_FALSE(pause->layerTip->isVisible());
         EXPECT_EQ(pause->modeTipLabel, nullptr);
+        pause->pauseScene.reset();  // never run, so never left: release it here
     }
 }
 
@@ -113,6 +114,7 @@ TEST_F(PauseTest, NoticesAreInTheStoredLanguageAndFont) {
         const bool chinese = c.language == 1 || c.language == 2;
         EXPECT_EQ(pause->modeTipLabel->getString(),
                   chinese ? "已切换至“双击消除”模式" : "Switch to DOUBLE CLICK mode");
+        pause->pauseScene.reset();
     }
 }
 
