@@ -13,15 +13,19 @@ import java.util.stream.Stream;
 final class GameRun implements AutoCloseable {
     // Splash (1 s) and its cross-fade (0.5 s) to the main menu, with room to spare.
     static final int FRAMES_TO_MAIN_MENU = 180;
+    static final int VIEW_WIDTH = 640, VIEW_HEIGHT = 960;
+    static final float DESIGN_WIDTH = 750f, DESIGN_HEIGHT = 1334f;
 
+    private final String resDir;
     private final Path dataDir;
     private int failures = 0;
 
     // Starts the game headless; initialStore (JSON text) is written first when not null.
     GameRun(String resDir, String initialStore) throws IOException {
+        this.resDir = resDir;
         dataDir = Files.createTempDirectory("lantilo-java-host");
         if (initialStore != null) Files.writeString(dataDir.resolve("store.json"), initialStore);
-        if (!LantiloNative.start(dataDir.toString(), resDir, 640, 960)) {
+        if (!LantiloNative.start(dataDir.toString(), resDir, VIEW_WIDTH, VIEW_HEIGHT)) {
             System.out.println("FAILED: the game starts");
             System.exit(1);
         }
@@ -29,6 +33,25 @@ final class GameRun implements AutoCloseable {
 
     void step(int frames) {
         LantiloNative.step(frames);
+    }
+
+    // Taps the node of that name where its layout file places it (a direct child of the layout's
+    // root, which the screens centre in the visible width), as a finger on the host's view would.
+    void tapLayoutNode(String layout, String name) throws IOException {
+        String text = Files.readString(Path.of(resDir, layout));
+        Matcher named = Pattern.compile("\"name\"\\s*:\\s*\"" + Pattern.quote(name) + "\"").matcher(text);
+        check(named.find(), layout + " has " + name);
+        Matcher position = Pattern.compile("\"position\"\\s*:\\s*\\[\\s*(-?[\\d.]+)\\s*,\\s*(-?[\\d.]+)")
+                .matcher(text);
+        check(position.find(named.end()), name + " has a position");
+        float scale = VIEW_HEIGHT / DESIGN_HEIGHT;
+        float visibleWidth = VIEW_WIDTH / scale;
+        float x = (Float.parseFloat(position.group(1)) + (visibleWidth - DESIGN_WIDTH) / 2) * scale;
+        float y = VIEW_HEIGHT - Float.parseFloat(position.group(2)) * scale;
+        LantiloNative.touch(0, x, y);
+        step(1);
+        LantiloNative.touch(2, x, y);
+        step(1);
     }
 
     // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent.

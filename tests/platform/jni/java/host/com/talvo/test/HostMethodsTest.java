@@ -5,14 +5,14 @@ package com.talvo.test;
 import com.talvo.utils.AdrUtils;
 import com.talvo.utils.AndroidUtils;
 import com.talvo.utils.ViRaUtils;
+import java.util.Objects;
 
 public final class HostMethodsTest {
     public static void main(String[] args) throws Exception {
         AndroidUtils.region = 2;
         AdrUtils.networkEnabled = false;
         int failures;
-        // The main menu's video button leaves code 3 for the reward; here it is already stored.
-        try (GameRun run = new GameRun(args[0], "{\"ON_ENTER_CODE_VIDEO_CALL\": 3}")) {
+        try (GameRun run = new GameRun(args[0], null)) {
             run.step(GameRun.FRAMES_TO_MAIN_MENU);
             run.check(AndroidUtils.regionCalls > 0, "the main menu asked for the region");
             run.check(AdrUtils.networkCalls > 0, "the daily bonus asked for the network");
@@ -21,6 +21,12 @@ public final class HostMethodsTest {
             run.checkStored("LANGUAGE_INT", "2");
             String starsBefore = run.stored("STAR_NUM");
             run.check(starsBefore == null || starsBefore.equals("0"), "no stars before the reward");
+
+            // The video button leaves code 3 for the reward and asks the host for a video.
+            run.tapLayoutNode("SceneMain/SceneMain.csb", "btnVideo");
+            run.check(ViRaUtils.showVideoCalls == 1, "the video button asked the host for a video");
+            run.checkStored("ON_ENTER_CODE_VIDEO_CALL", "3");
+            run.check(Objects.equals(run.stored("STAR_NUM"), starsBefore), "no stars until the video is watched");
 
             ViRaUtils.giveVideoReward();
             run.step(1);
