@@ -106,11 +106,18 @@ TEST_F(NodeTest, EnterAndExitFollowTheRunningScene) {
 
 TEST_F(NodeTest, ChildrenOfANodeOutlivingItsParentAreDetached) {
     auto child = Node::create();
+    bool fired = false;
     {
         auto parent = Node::create();
         parent->addChild(child);
+        child->runAction(act::sequence({act::wait(0.1f), act::call([&] { fired = true; })}));
+        child->scheduleOnce([&] { fired = true; }, 0.1f, "t");
     }
     EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_FALSE(child->hasPendingWork());
+    scene->addChild(child);
+    frames(10);
+    EXPECT_FALSE(fired);
 }
 
 TEST_F(NodeTest, TransformsPlaceTheAnchorAndRoundTrip) {
