@@ -109,17 +109,14 @@ void PrintTo(const Move& m, std::ostream* os) {
 }
 
 void BoardFixture::SetUp() {
-    assetDir = std::filesystem::temp_directory_path() /
-               ("lantilo-board-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(assetDir / "SceneGame");
-    for (int kind = 0; kind < 5; ++kind)
-        std::ofstream(assetDir / "SceneGame" / ("mj" + std::to_string(kind) + ".png")) << "tile";
+    workDir = std::filesystem::temp_directory_path() / ("lantilo-board-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(workDir);
 
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     resetStore();
     engine::Random::shared().seed(20240611);
     auto& resources = engine::Resources::shared();
-    resources.setSearchPaths({assetDir.string(), LANTILO_SOURCE_RES_DIR});
+    resources.setSearchPaths({LANTILO_SOURCE_RES_DIR});
     resources.setImageInfo(std::make_shared<FixedImageInfo>());
     audio = std::make_shared<engine::RecordingAudio>();
     engine::Audio::setShared(audio);
@@ -155,15 +152,15 @@ void BoardFixture::TearDown() {
     engine::Audio::setShared(std::make_shared<engine::NullAudio>());
     engine::setLogSink(nullptr);
     std::error_code ignored;
-    std::filesystem::remove_all(assetDir, ignored);
+    std::filesystem::remove_all(workDir, ignored);
 }
 
 void BoardFixture::resetStore() {
     auto& store = engine::Store::shared();
     store.resetInMemory();
     std::error_code ignored;
-    std::filesystem::remove_all(assetDir / "data", ignored);
-    store.open((assetDir / "data").string());
+    std::filesystem::remove_all(workDir / "data", ignored);
+    store.open((workDir / "data").string());
 }
 
 ::testing::AssertionResult BoardFixture::storeIsFlushed() const {

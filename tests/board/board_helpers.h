@@ -91,7 +91,7 @@ protected:
     // Virtual times at which the named sound effect was played.
     std::vector<double> effectTimes(const std::string& file) const;
 
-    std::filesystem::path assetDir;
+    std::filesystem::path workDir;  // holds the store file
     std::shared_ptr<engine::RecordingAudio> audio;
     engine::ScenePtr scene;
     engine::LayerPtr layer;
