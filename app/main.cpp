@@ -1,9 +1,11 @@
 // The game program: parses the command line, starts the backend and the desktop host, runs the game
 // in a window or headless (optionally from a script) and writes a final screenshot.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -13,6 +15,7 @@
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
 #include "engine/core/Director.h"
+#include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
 #include "platform/DesktopHost.h"
@@ -24,6 +27,14 @@ namespace {
 // Without a script, a headless run shows the splash and the menu for this long, then ends.
 constexpr double kHeadlessUnscriptedSeconds = 5.0;
 
+// The virtual clock runs far faster than a network answers; a scripted headless run holds it while a
+// request is under way (the client's own timeout bounds the wait), so a script sees the answer at
+// the same virtual moment on every machine.
+void waitForNetwork() {
+    auto& http = engine::HttpClient::shared();
+    for (int i = 0; i < 60000 && http.pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void runHeadless(ScriptRunner* script) {
     engine::HeadlessLoop loop;
     auto& director = engine::Director::shared();
@@ -33,6 +44,7 @@ void runHeadless(ScriptRunner* script) {
     }
     double dt = 0;
     while (!director.quitRequested() && script->update(dt)) {
+        waitForNetwork();
         loop.runFrames(1);
         dt = engine::HeadlessLoop::kFrame;
     }
