@@ -1,6 +1,7 @@
 // Start-up: view, asset folder, asset check, sounds, hand-off code, first screen.
 #include "app/GameApplication.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "animation/AnimationController.h"
@@ -40,11 +41,17 @@ bool checkAssets() {
         return false;
     }
     for (const auto& entry : j["files"]) {
-        std::string name = entry.is_string() ? entry.get<std::string>()
-                                             : entry.value("path", std::string());
-        if (name.empty()) continue;
-        if (res.fullPath(name).empty()) {
+        std::string name = entry.is_object() ? entry.value("file", std::string()) : std::string();
+        if (name.empty() || name == "icon.png") continue;
+        std::string path = res.fullPath(name);
+        std::error_code ec;
+        if (path.empty()) {
             engine::log("asset check failed: missing file %s", name.c_str());
+            return false;
+        }
+        auto bytes = std::filesystem::file_size(path, ec);
+        if (ec || (entry.contains("bytes") && entry["bytes"] != bytes)) {
+            engine::log("asset check failed: %s is damaged (wrong size)", name.c_str());
             return false;
         }
         std::string why;

@@ -130,7 +130,26 @@ def draw_frame():
     return cv.image()
 
 
+def draw_icon(size=256):
+    """The desktop icon: a red dragon tile on a rounded square of jade felt."""
+    cv = Canvas(size, size)
+    cv.rounded_rect(8, 8, size - 16, size - 16, size * 0.18)
+    cv.fill_source(cv.rgradient(size / 2, size * 0.4, size * 0.1, size * 0.75,
+                                [(0, hex_rgb("#0f5a45")), (1, hex_rgb("#0a3f31"))]))
+    cv.rounded_rect(8, 8, size - 16, size - 16, size * 0.18)
+    cv.stroke_rgba(hex_rgb("#d9b25f"), 5)
+    k = size * 0.62 / TILE_H
+    cv.ctx.save()
+    cv.ctx.translate((size - TILE_W * k) / 2, (size - TILE_H * k) / 2)
+    cv.ctx.scale(k, k)
+    tile_body(cv)
+    SYMBOLS[0](cv, TILE_W / 2, 1.0 + FACE_H / 2)
+    cv.ctx.restore()
+    return cv.image()
+
+
 def build(res):
+    save_png(draw_icon(), f"{res}/icon.png")
     for kind in range(5):
         save_png(draw_tile(kind), f"{res}/SceneGame/mj{kind}.png")
     save_png(draw_frame(), f"{res}/SceneGame/MJ_line.png")
