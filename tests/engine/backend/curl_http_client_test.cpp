@@ -36,6 +36,8 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the loop runs would be lost and leave the thread listening forever.
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
     ~LocalServer() {
         server_.stop();
