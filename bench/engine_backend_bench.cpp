@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/FontCache.h"
+#include "engine/backend/OffscreenRenderer.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -108,6 +110,9 @@ void BM_FrameSoftwareRenderer(benchmark::State& state) {
         state.SkipWithError(Backend::error().c_str());
         return;
     }
+    // Drawing every frame (a headless start draws only when a screenshot is asked for).
+    Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
+        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::EveryFrame));
     Director::shared().setDesignResolution(750.f, 1334.f);
     runFrames(state, gameSizedScene(state.range(0) != 0));
     state.SetLabel(state.range(0) ? "software, every tile tinted and faded" : "software");
@@ -115,6 +120,19 @@ void BM_FrameSoftwareRenderer(benchmark::State& state) {
     Backend::shutdown();
 }
 BENCHMARK(BM_FrameSoftwareRenderer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The headless start as the game uses it: frames are stepped, drawing waits for a screenshot.
+void BM_FrameHeadlessDrawingOnDemand(benchmark::State& state) {
+    if (!Backend::startHeadless(kFrame)) {
+        state.SkipWithError(Backend::error().c_str());
+        return;
+    }
+    Director::shared().setDesignResolution(750.f, 1334.f);
+    runFrames(state, gameSizedScene(false));
+    Director::shared().reset();
+    Backend::shutdown();
+}
+BENCHMARK(BM_FrameHeadlessDrawingOnDemand)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWindowRenderer(benchmark::State& state) {
     if (!Backend::startWindow("Lantilo bench", kFrame)) {

@@ -29,7 +29,6 @@ public:
     // Clears to the background and draws the running scene (under a transition, the outgoing scene
     // first and the incoming one faded or sliding over it). Does not present.
     void draw();
-    TextureCache& textures() { return textures_; }
     LabelTextureCache& labels() { return labels_; }
 
 private:

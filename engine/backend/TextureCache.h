@@ -19,7 +19,6 @@ public:
     // The texture of an asset name (found through Resources), or null with one log line per name
     // that cannot be found or decoded.
     SDL_Texture* texture(const std::string& name);
-    size_t size() const { return textures_.size(); }
     void clear();
 
 private:

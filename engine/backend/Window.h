@@ -45,7 +45,6 @@ public:
     bool handleEvent(const SDL_Event& event);
 
     SDL_Window* sdlWindow() const { return window_; }
-    SDL_Renderer* sdlRenderer() const { return renderer_; }
     // The renderer SDL chose ("opengl", "software", ...).
     std::string rendererName() const;
 
