@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Director.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "tests/board/board_helpers.h"
@@ -57,6 +58,9 @@ TEST_F(RandomPlayTest, InvariantsHoldAfterEveryMove) {
     auto& store = engine::Store::shared();
     auto& director = engine::Director::shared();
     store.resetInMemory();  // no file: thousands of synced writes would dominate the run
+    // No asset folder: the animations still run on the tiles, without their layout-file effects,
+    // which would cost far more than the rules under test.
+    engine::Resources::shared().setSearchPaths({});
     for (int game = 0; game < 2000; ++game) {
         const std::string start = randomBoardText(rng);
         store.setString(keys::MAHJONG, start);
