@@ -2,15 +2,10 @@
 // with a strategy, and records each stage.
 #include "tools/sim/GamePlayer.h"
 
-#include <algorithm>
+#include <memory>
 #include <optional>
-#include <string>
 
-#include "animation/AnimationController.h"
 #include "board/ScoreManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Label.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
@@ -19,10 +14,6 @@
 
 namespace sim {
 namespace {
-
-constexpr double kShortestStep = 1.0 / 600.0;
-constexpr double kLongestStep = 1.0;
-constexpr const char* kLabelFont = "FZJZJT.ttf";
 
 engine::Store& store() { return engine::Store::shared(); }
 int storedScore() { return store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT); }
@@ -38,101 +29,39 @@ uint64_t strategySeed(uint64_t seed, int index) {
 
 }  // namespace
 
-void GamePlayer::startGame() {
-    auto& director = engine::Director::shared();
-    director.reset();
-    scene_ = engine::Scene::create();
-    auto layer = engine::Layer::create();
-    scene_->addChild(layer);
-    director.runWithScene(scene_);
-
-    auto scoreLabel = engine::Label::create("", kLabelFont, 40.f);
-    auto stageLabel = engine::Label::create("", kLabelFont, 40.f);
-    auto targetLabel = engine::Label::create("", kLabelFont, 40.f);
-    layerContinue_ = engine::Node::create();
-    layerContinue_->setVisible(false);
-    for (const auto& node : {engine::NodePtr(scoreLabel), engine::NodePtr(stageLabel),
-                             engine::NodePtr(targetLabel), layerContinue_})
-        layer->addChild(node);
-    manager_ = MahjongManager::create(layer.get(), scoreLabel, stageLabel, targetLabel, layerContinue_);
-    layer->addChild(manager_);
-    director.step(0.0);  // enters the scene, so that actions and timers run
-
-    MahjongManager::shuffleMahjongData();
-    store().setBool(keys::CAN_CONTINUE, true);
-    store().setInt(keys::CURRENT_STAGE, 1);
-    store().setInt(keys::CURRENT_SCORE, 0);
-    store().setInt(keys::LAST_SCORE, 0);
-    store().setInt(keys::STAR_NUM, settings_.tools ? settings_.stars : 0);
-    store().flush();
-    manager_->initMahjongs(true);
-}
-
-GamePlayer::Wait GamePlayer::waitForTouchOrLoss() {
-    auto& director = engine::Director::shared();
-    double waited = 0.0;
-    while (true) {
-        if (layerContinue_->isVisible()) return Wait::Lost;
-        if (manager_->canTouch) return Wait::Touch;
-        if (waited > kLongestWait) return Wait::Stuck;
-        const double dt = std::clamp(director.timeToNextEvent(), kShortestStep, kLongestStep);
-        director.step(dt);
-        waited += dt;
-    }
-}
-
-void GamePlayer::clearGroupAt(int cell) {
-    MahjongManager& board = *manager_;
-    const MahjongPtr& tile = board.board[cell / BoardModel::kCols][cell % BoardModel::kCols];
-    board.getSameMahjongs(tile, &board.sameMahjongs, &board.visitedMahjongs, true);
-    board.startClearMahjongs();
-}
-
-bool GamePlayer::playTurn(StageResult& stage, int* pointsGained, std::string* error) {
-    const std::optional<BoardModel> model = BoardModel::fromText(manager_->boardText());
+bool GamePlayer::playTurn(GameTable& table, Strategy& strategy, StageResult& stage, int* pointsGained,
+                          std::string* error) const {
+    const std::string text = table.manager().boardText();
+    const std::optional<BoardModel> model = BoardModel::fromText(text);
     if (!model) {
-        *error = "board text unusable: " + manager_->boardText();
+        *error = "board text unusable: " + text;
         return false;
     }
-    const int cell = strategy_->chooseGroup(*model);
+    const int cell = strategy.chooseGroup(*model);
     if (cell < 0) {
-        *error = "the board takes touches but has no group: " + manager_->boardText();
+        *error = "the board takes touches but has no group: " + text;
         return false;
     }
-    ToolChoice tool;
     if (settings_.tools) {
         const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-        tool = ToolPolicy::choose(*model, cell, storedScore(), ScoreManager::getTargetScore(stage.stage), stars);
-    }
-    auto pay = [](int cost) {
-        store().setInt(keys::STAR_NUM, store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) - cost);
-        store().flush();
-    };
-    switch (tool.kind) {
-        case ToolChoice::Kind::Dice:
-            pay(ToolPolicy::kDiceCost);
-            manager_->animController->animLabelRemove();
-            manager_->animController->animStopHint();
-            manager_->toolShuffle();
+        const ToolChoice tool =
+            ToolPolicy::choose(*model, cell, storedScore(), ScoreManager::getTargetScore(stage.stage), stars);
+        if (tool.kind == ToolChoice::Kind::Dice && table.dice()) {
             ++stage.dice;
             *pointsGained = 0;
             return true;
-        case ToolChoice::Kind::Hammer:
-            pay(ToolPolicy::kHammerCost);
-            manager_->sameMahjongs.clear();
-            manager_->sameMahjongs.push_back(manager_->board[tool.cell / BoardModel::kCols][tool.cell % BoardModel::kCols]);
-            manager_->startClearMahjongs();
+        }
+        if (tool.kind == ToolChoice::Kind::Hammer && table.hammerAt(tool.cell)) {
             ++stage.hammers;
             *pointsGained = ScoreManager::getScore(1);
             return true;
-        case ToolChoice::Kind::None: break;
+        }
     }
     const int expected = static_cast<int>(model->groupCells(cell).size());
-    clearGroupAt(cell);
-    const int cleared = static_cast<int>(manager_->sameMahjongs.size());
+    const int cleared = table.clearGroupAt(cell);
     if (cleared != expected) {
-        *error = "the board cleared " + std::to_string(cleared) + " tiles where " + std::to_string(expected) +
-                 " were expected";
+        *error = "the board cleared " + std::to_string(cleared) + " tiles where the model has " +
+                 std::to_string(expected) + " on " + text;
         return false;
     }
     ++stage.moves;
@@ -140,33 +69,33 @@ bool GamePlayer::playTurn(StageResult& stage, int* pointsGained, std::string* er
     return true;
 }
 
-GameResult GamePlayer::play(int index) {
+GameResult GamePlayer::play(int index) const {
     GameResult result;
     result.index = index;
     store().resetInMemory();
     engine::Random::shared().seed(settings_.seed + static_cast<uint64_t>(index));
-    strategy_ = makeStrategy(settings_.strategy, strategySeed(settings_.seed, index));
-    startGame();
+    const std::unique_ptr<Strategy> strategy = makeStrategy(settings_.strategy, strategySeed(settings_.seed, index));
+    GameTable table;
+    table.startNewGame(settings_.tools ? settings_.stars : 0);
 
     StageResult stage;
     stage.stage = 1;
     int stageStartScore = 0;
-    bool stopped = false;
-    while (!stopped) {
-        const Wait wait = waitForTouchOrLoss();
-        if (wait == Wait::Lost) {
+    while (true) {
+        const GameTable::Wait wait = table.waitForTouchOrLoss();
+        if (wait == GameTable::Wait::Lost) {
             result.end = GameResult::End::Lost;
             break;
         }
-        if (wait == Wait::Stuck) {
+        if (wait == GameTable::Wait::Stuck) {
             result.end = GameResult::End::Failed;
-            result.error = "the board stayed busy for " + std::to_string(static_cast<int>(kLongestWait)) +
+            result.error = "the board stayed busy for " + std::to_string(static_cast<int>(GameTable::kLongestWait)) +
                            " s in stage " + std::to_string(stage.stage);
             break;
         }
         const int scoreBefore = storedScore();
         int gained = 0;
-        if (!playTurn(stage, &gained, &result.error)) {
+        if (!playTurn(table, *strategy, stage, &gained, &result.error)) {
             result.end = GameResult::End::Failed;
             break;
         }
@@ -177,22 +106,18 @@ GameResult GamePlayer::play(int index) {
         stage.passed = passed;
         stage.bonus = scoreNow - scoreBefore - gained;
         stage.points = scoreNow - stage.bonus - stageStartScore;
-        stage.tilesLeft = static_cast<int>(manager_->remainMahjongs.size());
+        stage.tilesLeft = static_cast<int>(table.manager().remainMahjongs.size());
         result.stages.push_back(stage);
         if (!passed) continue;  // on to the continue dialog
         if ((settings_.stageLimit > 0 && stage.stage >= settings_.stageLimit) || stage.stage >= kMostStages) {
             result.end = GameResult::End::StageLimit;
-            stopped = true;
+            break;
         }
         stage = StageResult{};
         stage.stage = storedStage();
         stageStartScore = scoreNow;
     }
     result.finalScore = storedScore();
-    manager_.reset();
-    layerContinue_.reset();
-    scene_.reset();
-    engine::Director::shared().reset();
     return result;
 }
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <string>
 
-#include "board/MahjongManager.h"
 #include "tools/sim/GameResult.h"
+#include "tools/sim/GameTable.h"
 #include "tools/sim/Strategy.h"
 
 namespace sim {
@@ -23,29 +23,18 @@ class GamePlayer {
 public:
     // A game never plays past this stage, whatever the settings say.
     static constexpr int kMostStages = 200;
-    // Virtual seconds the board may stay busy before a game counts as stuck.
-    static constexpr double kLongestWait = 600.0;
 
     explicit GamePlayer(GameSettings settings) : settings_(settings) {}
     // Game `index` is dealt from seed + index. The engine must have been prepared (SimEngine).
-    GameResult play(int index);
+    GameResult play(int index) const;
 
 private:
-    enum class Wait { Touch, Lost, Stuck };
-    // Builds the game screen's stand-in: a scene, a layer, the labels, the continue layer and the
-    // manager, with the store set up as a new game.
-    void startGame();
-    // Steps the clock from event to event until the board takes touches or the game is lost.
-    Wait waitForTouchOrLoss();
-    // Plays one decision on the board; fills the stage's counters; false (error set) on a fault.
-    bool playTurn(StageResult& stage, int* pointsGained, std::string* error);
-    void clearGroupAt(int cell);
+    // Plays one decision (a group, or a tool) on the table; counts it in `stage` and sets the
+    // group points it made. False, with `error` set, when the board and the model disagree.
+    bool playTurn(GameTable& table, Strategy& strategy, StageResult& stage, int* pointsGained,
+                  std::string* error) const;
 
     GameSettings settings_;
-    std::unique_ptr<Strategy> strategy_;
-    engine::ScenePtr scene_;
-    engine::NodePtr layerContinue_;
-    MahjongManagerPtr manager_;
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include "tools/sim/ToolPolicy.h"
 
 #include "board/ScoreManager.h"
+#include "tools/sim/GameTable.h"
 
 namespace sim {
 namespace {
@@ -18,9 +19,9 @@ ToolChoice ToolPolicy::choose(const BoardModel& board, int chosenCell, int score
     if (stageEnd >= target) return {};
     int tilesAfter = 0;
     const int cell = bestHammerCell(board, &tilesAfter);
-    if (stars >= kHammerCost && cell >= 0 && tilesAfter > tilesInGroups(board))
+    if (stars >= GameTable::kHammerCost && cell >= 0 && tilesAfter > tilesInGroups(board))
         return {ToolChoice::Kind::Hammer, cell};
-    if (stars >= kDiceCost) return {ToolChoice::Kind::Dice, -1};
+    if (stars >= GameTable::kDiceCost) return {ToolChoice::Kind::Dice, -1};
     return {};
 }
 

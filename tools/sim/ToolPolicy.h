@@ -14,9 +14,6 @@ struct ToolChoice {
 
 class ToolPolicy {
 public:
-    static constexpr int kDiceCost = 3;
-    static constexpr int kHammerCost = 1;
-
     // `chosenCell` is the group the strategy would clear; `score` and `target` are the game's
     // total and the stage's target.
     static ToolChoice choose(const BoardModel& board, int chosenCell, int score, int target, int stars);
