@@ -15,6 +15,7 @@ struct Group {
     int cell;
     int kind;
     int size;
+    bool operator==(const Group&) const = default;
 };
 
 class BoardModel {
