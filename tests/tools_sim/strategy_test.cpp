@@ -1,0 +1,125 @@
+// The players: greedy's choice on hand-made boards, random's legal and repeatable picks, when the
+// tools are reached for, and the lookahead beating greedy on the real game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "tests/tools_sim/sim_test_helpers.h"
+#include "tools/sim/GamePlayer.h"
+#include "tools/sim/GreedyStrategy.h"
+#include "tools/sim/RandomStrategy.h"
+#include "tools/sim/ToolPolicy.h"
+
+namespace simtest {
+namespace {
+
+using boardtest::Picture;
+using sim::BoardModel;
+
+std::vector<int> sortedGroup(const BoardModel& model, int cell) {
+    std::vector<int> cells = model.groupCells(cell);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+TEST(GreedyStrategy, TakesTheLargestGroupAndAmongEqualsTheFirstInScanOrder) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        std::vector<int> group;  // sorted cells of the group greedy must clear
+    } cases[] = {
+        {"largest group high up", {"0", "0", "0", "1", "1"}, {cellAt(2, 0), cellAt(3, 0), cellAt(4, 0)}},
+        {"tie of three: the bottom row's group comes first", {"2221", "0011"},
+         {cellAt(0, 2), cellAt(0, 3), cellAt(1, 3)}},
+        {"tie in one row: the left group comes first", {"00100"}, {cellAt(0, 0), cellAt(0, 1)}},
+        {"the only pair on a board of lone tiles", {"0123", "1230", "2344"}, {cellAt(0, 2), cellAt(0, 3)}},
+    };
+    for (const Case& c : cases) {
+        const BoardModel model = modelOf(c.picture);
+        sim::GreedyStrategy greedy;
+        EXPECT_EQ(sortedGroup(model, greedy.chooseGroup(model)), c.group) << c.what;
+    }
+}
+
+TEST(RandomStrategy, PicksOnlyGroupsReachesEachOfThemAndRepeatsForTheSameSeed) {
+    const BoardModel model = modelOf({"3311", "0022", "1144"});
+    const auto groups = model.groups();
+    sim::RandomStrategy first(7), second(7), other(8);
+    std::set<int> picked;
+    std::vector<int> firstPicks, secondPicks, otherPicks;
+    for (int i = 0; i < 200; ++i) {
+        const int cell = first.chooseGroup(model);
+        ASSERT_GE(model.groupCells(cell).size(), 2u);
+        picked.insert(cell);
+        firstPicks.push_back(cell);
+        secondPicks.push_back(second.chooseGroup(model));
+        otherPicks.push_back(other.chooseGroup(model));
+    }
+    EXPECT_EQ(picked.size(), groups.size());
+    EXPECT_EQ(firstPicks, secondPicks);
+    EXPECT_NE(firstPicks, otherPicks);
+}
+
+TEST(ToolPolicy, ReachesForAToolOnlyWhenTheMoveWouldEndTheStageShort) {
+    using Kind = sim::ToolChoice::Kind;
+    // The pair at the bottom is the last group: clearing it leaves 1,0,1 in one column.
+    const Picture lastPair = {"1", "0", "1", "00"};
+    struct Case {
+        const char* what;
+        Picture picture;
+        int chosen;
+        int score, target, stars;
+        Kind kind;
+        int hammerCell;
+    } cases[] = {
+        {"the stage ends on target", lastPair, cellAt(0, 0), 0, 1000, 10, Kind::None, -1},
+        {"short but no stars", lastPair, cellAt(0, 0), 0, 5000, 0, Kind::None, -1},
+        {"short: the blow that makes two pairs", lastPair, cellAt(0, 0), 0, 5000, 1, Kind::Hammer, cellAt(2, 0)},
+        {"short, the hammer is preferred to the dice", lastPair, cellAt(0, 0), 0, 5000, 3, Kind::Hammer,
+         cellAt(2, 0)},
+        {"short, no blow helps: dice", {"00"}, cellAt(0, 0), 4000, 9000, 3, Kind::Dice, -1},
+        {"short, no blow helps, no dice affordable", {"00"}, cellAt(0, 0), 4000, 9000, 2, Kind::None, -1},
+        {"the stage goes on after the move", {"11", "00"}, cellAt(0, 0), 0, 90000, 10, Kind::None, -1},
+    };
+    for (const Case& c : cases) {
+        const sim::ToolChoice choice =
+            sim::ToolPolicy::choose(modelOf(c.picture), c.chosen, c.score, c.target, c.stars);
+        EXPECT_EQ(choice.kind, c.kind) << c.what;
+        if (c.kind == Kind::Hammer) {
+            EXPECT_EQ(choice.cell, c.hammerCell) << c.what;
+        }
+    }
+}
+
+class PlayerStrength : public SimFixture {};
+
+TEST_F(PlayerStrength, LookaheadBeatsGreedyOnTheSameDeals) {
+    constexpr int kGames = 6;
+    constexpr int kStages = 2;
+    auto playAll = [](sim::StrategyKind kind, double* meanScore, double* meanTilesLeft) {
+        const sim::GamePlayer player({kind, 500, kStages, false, 0});
+        double score = 0.0, tiles = 0.0;
+        int stages = 0;
+        for (int i = 0; i < kGames; ++i) {
+            const sim::GameResult r = player.play(i);
+            ASSERT_NE(r.end, sim::GameResult::End::Failed) << r.error;
+            score += r.finalScore;
+            for (const auto& s : r.stages) {
+                tiles += s.tilesLeft;
+                ++stages;
+            }
+        }
+        *meanScore = score / kGames;
+        *meanTilesLeft = tiles / stages;
+    };
+    double greedyScore = 0, greedyTiles = 0, lookaheadScore = 0, lookaheadTiles = 0;
+    playAll(sim::StrategyKind::Greedy, &greedyScore, &greedyTiles);
+    playAll(sim::StrategyKind::Lookahead, &lookaheadScore, &lookaheadTiles);
+    EXPECT_GT(lookaheadScore, greedyScore);
+    EXPECT_LT(lookaheadTiles, greedyTiles);
+}
+
+}  // namespace
+}  // namespace simtest
