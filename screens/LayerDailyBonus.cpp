@@ -36,6 +36,8 @@ std::string LayerDailyBonus::layoutFileFor(int language) {
 bool LayerDailyBonus::isOtherLocalDate(int32_t first, int32_t second) {
     const std::time_t a = first, b = second;
     std::tm da{}, db{};
+    // localtime_r keeps the zone it first read; the device's zone may have changed since.
+    tzset();
     localtime_r(&a, &da);
     localtime_r(&b, &db);
     return da.tm_year != db.tm_year || da.tm_mon != db.tm_mon || da.tm_mday != db.tm_mday;

@@ -166,6 +166,31 @@ TEST_F(DailyBonusTest, DatesAreTakenInTheLocalTimeZone) {
     }
 }
 
+// The device's zone changes while the game runs (no one re-reads it for the game): the next
+// visit dates both times in the new zone.
+TEST_F(DailyBonusTest, AZoneChangeDuringTheRunIsSeenByTheNextVisit) {
+    const long long lateEvening = DAY_ONE_NOON + 11 * 3600 + 1800;
+    const long long afterMidnight = lateEvening + 3600;
+    const struct {
+        const char* before;
+        const char* after;
+        bool otherDate;
+    } cases[] = {{"UTC0", "CST-8", false}, {"CST-8", "UTC0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+        setenv("TZ", c.before, 1);
+        tzset();
+        EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), !c.otherDate);
+        setenv("TZ", c.after, 1);
+        EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
+        freshStore();
+        store().setInt(keys::DAILY_GOT_DAY, 1);
+        store().setBool(keys::DAILY_IS_GOT_TODAY, true);
+        store().setInt(keys::DAILY_LAST_NETTIME, lateEvening);
+        EXPECT_EQ(visit(afterMidnight), c.otherDate);
+    }
+}
+
 TEST_F(DailyBonusTest, WithoutNetworkNothingIsAskedShownOrStored) {
     useHost(0, false);
     store().setInt(keys::STAR_NUM, 4);
