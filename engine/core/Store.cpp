@@ -146,6 +146,10 @@ void Store::setString(const std::string& key, const std::string& v) { values_[ke
 bool Store::has(const std::string& key) const { return values_.count(key) != 0; }
 
 bool Store::flush() {
+    if (openGroups_ > 0) {
+        flushDue_ = true;
+        return true;
+    }
     if (path_.empty()) {
         logLine("store flush failed: no data folder is open");
         return false;
@@ -157,6 +161,14 @@ bool Store::flush() {
     }
     ++flushes_;
     return true;
+}
+
+Store::FlushGroup::FlushGroup(Store& store) : store_(store) { ++store_.openGroups_; }
+
+Store::FlushGroup::~FlushGroup() {
+    if (--store_.openGroups_ > 0 || !store_.flushDue_) return;
+    store_.flushDue_ = false;
+    store_.flush();
 }
 
 bool Store::parse(const std::string& text, std::map<std::string, Value>& out) {

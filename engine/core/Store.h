@@ -32,8 +32,23 @@ public:
 
     // Writes every value: temporary file, fsync, rename over the old file, fsync of the folder.
     // On failure the old file stays untouched, one log line reports it, and the values stay in
-    // memory for the next flush. Returns whether the file now holds the values.
+    // memory for the next flush. Returns whether the file now holds the values. Inside a
+    // FlushGroup it only notes that a flush is due and returns true.
     bool flush();
+
+    // While a group lives, flushes wait; when the outermost group ends, one flush writes them all
+    // (if any was asked for). Writes that belong together, such as every write of one move, thus
+    // reach the file together: a crash leaves all of them or none.
+    class FlushGroup {
+    public:
+        explicit FlushGroup(Store& store = Store::shared());
+        ~FlushGroup();
+        FlushGroup(const FlushGroup&) = delete;
+        FlushGroup& operator=(const FlushGroup&) = delete;
+
+    private:
+        Store& store_;
+    };
 
     // Parses store text; false when it is not a JSON object of ints, bools and strings.
     static bool parse(const std::string& text, std::map<std::string, Value>& out);
@@ -46,6 +61,8 @@ private:
     std::map<std::string, Value> values_;
     std::string path_;
     uint64_t flushes_ = 0;
+    int openGroups_ = 0;
+    bool flushDue_ = false;
 };
 
 }  // namespace engine

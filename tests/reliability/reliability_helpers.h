@@ -1,0 +1,69 @@
+// Shared pieces of the reliability tests: game processes that can be killed, checks of a store
+// file's consistency, and what a scene dump shows of the board.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Store.h"
+
+namespace reliability {
+
+using StoreValues = std::map<std::string, engine::Store::Value>;
+
+// The values of DATA_DIR/store.json: none when the file is absent; `damaged` is set (and the
+// values empty) when it exists but does not parse as a store.
+struct StoreFile {
+    bool present = false;
+    bool damaged = false;
+    StoreValues values;
+};
+StoreFile readStoreFile(const std::string& dataDir);
+
+// Everything wrong with a stored state, one sentence each; empty for a state the game can have
+// flushed: typed keys, a board text of 100 digits that obeys gravity and packing, a stage and
+// scores that agree with each other and with the tiles already cleared.
+std::vector<std::string> storeProblems(const StoreValues& values);
+
+// The board the dump of a game screen shows: '0'..'4' where a visible tile picture sits, '9'
+// elsewhere (positions as on the default 640 x 960 view).
+std::string boardInDump(const nlohmann::json& dump);
+// The text of the label on the same line as the visible label `caption` ("Stage :"), or empty.
+std::string valueBesideCaption(const nlohmann::json& dump, const std::string& caption);
+
+// Arguments every reliability run passes: English buttons whatever the machine's locale.
+std::vector<std::string> englishRun(std::vector<std::string> more = {});
+
+// A game process started on a script, to be killed or waited for.
+class GameProcess {
+public:
+    GameProcess(const std::string& dataDir, const std::string& scriptFile,
+                const std::vector<std::string>& args, const std::string& logFile);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    // SIGKILL now; true when the process was still running (it had not exited yet).
+    bool kill();
+    // Waits for the end: the exit status, or 128 + the signal.
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// A script of moves from the menu: optionally two videos for stars, then a new game or the stored
+// one, then `moves` turns of double taps on random cells, dice and hammer blows.
+std::string playScript(std::mt19937& rng, bool continueStored, bool earnStars, int moves);
+
+// An integer from the environment, or `fallback` when unset or not a positive number.
+int envCount(const char* name, int fallback);
+
+}  // namespace reliability

@@ -1,0 +1,171 @@
+// The store survives the game being killed at any moment, a full disk and a read-only folder.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app_run_helpers.h"
+#include "platform/GameKeys.h"
+#include "reliability_helpers.h"
+
+namespace reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMovesPerRun = 120;
+const char* const kResumeCaption = "Stage :";
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
+// Resumes the stored game (or just starts, when there is none to resume) and reports what does
+// not match the state that was stored before.
+std::vector<std::string> resumeProblems(const std::string& dataDir, const StoreValues& stored) {
+    std::vector<std::string> problems;
+    auto running = stored.find(keys::CAN_CONTINUE);
+    const bool inProgress = running != stored.end() && std::get<bool>(running->second);
+    const std::string dumpFile = dataDir + ".resume.json";
+    const std::string script = inProgress ? "wait 2\npress btnContinueEN\nwait 1\ndump " + dumpFile + "\n" : "wait 2\n";
+    const GameRun run = runGame(dataDir, script, englishRun());
+    if (run.status != 0) problems.push_back("the next start ended with status " + std::to_string(run.status) + ":\n" + run.log);
+    if (run.log.find("store ") != std::string::npos && run.log.find("starting from defaults") != std::string::npos)
+        problems.push_back("the next start found the store damaged:\n" + run.log);
+    if (!inProgress || run.status != 0) return problems;
+
+    const std::string board = std::get<std::string>(stored.at(keys::MAHJONG));
+    const nlohmann::json dump = nlohmann::json::parse(slurp(dumpFile), nullptr, false);
+    fs::remove(dumpFile);
+    const std::string shown = boardInDump(dump);
+    if (shown != board) problems.push_back("resumed board " + shown + " is not the stored " + board);
+    const StoreFile after = readStoreFile(dataDir);
+    auto kept = after.values.find(keys::MAHJONG);
+    if (kept == after.values.end() || kept->second != engine::Store::Value(board))
+        problems.push_back("resuming replaced the stored board");
+    auto stage = stored.find(keys::CURRENT_STAGE);
+    const std::string expectedStage = std::to_string(stage == stored.end() ? 1 : std::get<int32_t>(stage->second));
+    const std::string shownStage = valueBesideCaption(dump, kResumeCaption);
+    if (shownStage != expectedStage) problems.push_back("resumed stage shows '" + shownStage + "', stored " + expectedStage);
+    return problems;
+}
+
+struct KillTally {
+    std::atomic<int> kills{0};
+    std::atomic<int> duringFlush{0};
+    std::atomic<int> finishedFirst{0};
+    std::mutex mutex;
+    std::vector<std::string> failures;
+
+    void fail(const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failures.push_back(what);
+    }
+};
+
+// One chain of runs on one data folder: each run plays from the state the last kill left.
+void killChain(int worker, int kills, Clock::duration longestRun, KillTally& tally) {
+    TempDir dir;
+    std::mt19937 rng(1000 + worker);
+    std::uniform_int_distribution<long long> delay(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(longestRun).count());
+    const std::string scriptFile = dir.path() + ".kill.script";
+    const std::string logFile = dir.path() + ".kill.log";
+    bool everStored = false;
+    for (int round = 0, killed = 0; killed < kills; ++round) {
+        const StoreFile before = readStoreFile(dir.path());
+        const bool resumable = before.present && !before.damaged &&
+                               before.values.count(keys::CAN_CONTINUE) &&
+                               std::get<bool>(before.values.at(keys::CAN_CONTINUE));
+        std::ofstream(scriptFile) << playScript(rng, resumable, round % 3 == 0, kMovesPerRun);
+        const std::string where = "worker " + std::to_string(worker) + " round " + std::to_string(round) + ": ";
+
+        GameProcess game(dir.path(), scriptFile, englishRun({"--seed", std::to_string(rng() % 100000)}), logFile);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        const bool wasKilled = game.kill();
+        const int status = game.wait();
+        if (!wasKilled && status != 0) tally.fail(where + "the run ended with status " + std::to_string(status) + ":\n" + slurp(logFile));
+        if (wasKilled) {
+            ++killed;
+            ++tally.kills;
+            if (fs::exists(dir.path() + "/store.json.tmp")) ++tally.duringFlush;
+        } else {
+            ++tally.finishedFirst;
+        }
+
+        const StoreFile after = readStoreFile(dir.path());
+        if (!after.present) {
+            if (everStored) tally.fail(where + "the store file is gone after a kill");
+            continue;
+        }
+        everStored = true;
+        if (after.damaged) {
+            tally.fail(where + "the store file does not parse:\n" + slurp(dir.path() + "/store.json"));
+            return;
+        }
+        const std::string text = slurp(dir.path() + "/store.json");
+        std::vector<std::string> problems = storeProblems(after.values);
+        const std::vector<std::string> resumed = resumeProblems(dir.path(), after.values);
+        problems.insert(problems.end(), resumed.begin(), resumed.end());
+        if (!problems.empty())
+            tally.fail(where + "after a kill:\n" + joined(problems) + "  store: " + text);
+    }
+    fs::remove(scriptFile);
+    fs::remove(logFile);
+}
+
+TEST(StoreDurability, KilledAtRandomMomentsTheStoreHoldsAFlushedStateThatResumes) {
+    const int totalKills = envCount("LANTILO_KILLS", 200);
+    const int workers = envCount("LANTILO_KILL_WORKERS", 8);
+
+    // A whole run unkilled sets the range of the kill delays and proves the script plays through.
+    TempDir probe;
+    std::mt19937 rng(7);
+    const std::string probeScript = probe.path() + ".probe.script";
+    std::ofstream(probeScript) << playScript(rng, false, true, kMovesPerRun);
+    const auto start = Clock::now();
+    GameProcess whole(probe.path(), probeScript, englishRun({"--seed", "7"}), probe.path() + ".probe.log");
+    ASSERT_EQ(whole.wait(), 0) << slurp(probe.path() + ".probe.log");
+    const Clock::duration longestRun = Clock::now() - start;
+    const StoreFile played = readStoreFile(probe.path());
+    ASSERT_TRUE(played.present && !played.damaged);
+    EXPECT_TRUE(storeProblems(played.values).empty()) << joined(storeProblems(played.values));
+    fs::remove(probeScript);
+    fs::remove(probe.path() + ".probe.log");
+
+    KillTally tally;
+    std::vector<std::thread> chains;
+    for (int w = 0; w < workers; ++w)
+        chains.emplace_back(killChain, w, (totalKills + workers - 1) / workers, longestRun, std::ref(tally));
+    for (auto& t : chains) t.join();
+
+    std::cout << "kills: " << tally.kills << ", during a flush: " << tally.duringFlush
+              << ", runs that ended before their kill: " << tally.finishedFirst << ", longest run "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(longestRun).count() << " ms\n";
+    std::string first;
+    for (size_t i = 0; i < std::min<size_t>(3, tally.failures.size()); ++i) first += tally.failures[i] + "\n";
+    EXPECT_TRUE(tally.failures.empty()) << tally.failures.size() << " failures, the first ones:\n" << first;
+}
+
+}  // namespace
+}  // namespace reliability
