@@ -294,6 +294,7 @@ bool MahjongManager::isTowVectorSame(const MahjongList& first, const MahjongList
 
 void MahjongManager::startClearMahjongs() {
     if (sameMahjongs.empty()) return;
+    const engine::Store::FlushGroup oneMove;
     const int count = static_cast<int>(sameMahjongs.size());
 
     moveDownMahjongs = getMoveDownMahjongs();
@@ -530,6 +531,7 @@ void MahjongManager::funcGameOverAfter() {
 // Tools
 
 void MahjongManager::toolShuffle() {
+    const engine::Store::FlushGroup oneMove;
     shuffleMahjongs.clear();
     shuffleSprites.clear();
     for (int row = 0; row < kRows; ++row) {

@@ -243,6 +243,8 @@ void SceneGame::touchSelect(int index) {
 
 bool SceneGame::touchHammer(int index) {
     if (index < 0) return true;
+    // The star and the blow are stored together.
+    const engine::Store::FlushGroup oneMove;
     if (!consumeTool(kHammerCost)) return true;
     MahjongManager& board = *mahjongManager;
     if (hammerMahjong) board.animController->animHammerActStop(hammerMahjong->sprite);
@@ -273,6 +275,7 @@ void SceneGame::btnPauseCall() {
 void SceneGame::btnDiceCall() {
     if (!mahjongManager->canTouch || isHammerMode) return;
     playClick();
+    const engine::Store::FlushGroup oneMove;
     if (!consumeTool(kDiceCost)) return;
     AnimationController& anim = *mahjongManager->animController;
     anim.animLabelRemove();
@@ -365,6 +368,7 @@ void SceneGame::btnRetryCall() {
     playClick();
     const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
     if (stars < kRetryCost) return;
+    const engine::Store::FlushGroup paidContinue;
     store().setInt(keys::STAR_NUM, stars - kRetryCost);
     store().flush();
     setLabelIntString(starLabel, stars - kRetryCost);

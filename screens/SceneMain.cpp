@@ -228,6 +228,8 @@ void SceneMain::btnRankCall() { frontend::playClickSound(); }
 void SceneMain::btnShareCall() { frontend::playClickSound(); }
 
 void SceneMain::startNewGame() {
+    // The new deal and the new game's keys are stored together.
+    const engine::Store::FlushGroup newGame;
     MahjongManager::shuffleMahjongData();
     auto& store = engine::Store::shared();
     store.setBool(keys::CAN_CONTINUE, true);
