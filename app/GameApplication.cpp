@@ -84,6 +84,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     auto& director = engine::Director::shared();
     director.setDesignResolution(750, 1334);
     director.setAnimationInterval(1.0 / 60.0);
+    director.setLifecycleHandlers([this] { applicationDidEnterBackground(); },
+                                  [this] { applicationWillEnterForeground(); });
     engine::Resources::shared().addSearchPath(options_.resDir);
     if (options_.seed) engine::Random::shared().seed(*options_.seed);
     engine::Store::shared().open(options_.dataDir);
@@ -102,9 +104,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { paused_ = true; }
+// The game writes nothing and touches no sound here: only the frame loop stops and starts.
+void GameApplication::applicationDidEnterBackground() { engine::Director::shared().setPaused(true); }
 
-void GameApplication::applicationWillEnterForeground() { paused_ = false; }
+void GameApplication::applicationWillEnterForeground() { engine::Director::shared().setPaused(false); }
 
 void GameApplication::preloadMusic() {
     auto& audio = engine::Audio::shared();

@@ -20,9 +20,6 @@ public:
     void applicationWillEnterForeground();
     void preloadMusic();
 
-    bool isPaused() const { return paused_; }
-
 private:
     AppOptions options_;
-    bool paused_ = false;
 };

@@ -139,3 +139,20 @@ extern "C" JNIEXPORT void JNICALL Java_com_talvo_game_LantiloNative_stop(JNIEnv*
 }
 
 #endif
+
+// The host's activity went to the background / came back: the frame loop stops and starts again.
+extern "C" JNIEXPORT void JNICALL Java_com_talvo_game_LantiloNative_pause(JNIEnv*, jclass) {
+    guarded("pause", [] {
+        if (!runningGame()) return false;
+        engine::Director::shared().enterBackground();
+        return true;
+    });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_talvo_game_LantiloNative_resume(JNIEnv*, jclass) {
+    guarded("resume", [] {
+        if (!runningGame()) return false;
+        engine::Director::shared().enterForeground();
+        return true;
+    });
+}

@@ -19,6 +19,11 @@ void MainLoop::run() {
     Director& director = Director::shared();
     double last = now();
     while (!director.quitRequested()) {
+        if (director.isPaused()) {  // in the background: no frames until the app comes back
+            window_.waitEvents(kIdleWake);
+            last = now();
+            continue;
+        }
         bool changed = window_.pollEvents() || framesDrawn_ == 0;
         if (!changed && !director.hasPendingWork()) {
             ++idleWaits_;

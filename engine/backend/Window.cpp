@@ -107,6 +107,8 @@ bool Window::handleEvent(const SDL_Event& event) {
         return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) director.enterBackground();
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) director.enterForeground();
         return event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                event.window.event == SDL_WINDOWEVENT_EXPOSED;
     case SDL_KEYDOWN:

@@ -70,6 +70,9 @@ void Director::reset() {
     elapsed_ = 0.0;
     frames_ = 0;
     quitRequested_ = false;
+    paused_ = false;
+    onBackground_ = nullptr;
+    onForeground_ = nullptr;
 }
 
 // --- view ---
@@ -241,6 +244,7 @@ void Director::runPosted() {
 }
 
 void Director::step(double dt) {
+    if (paused_) return;
     if (!(dt >= 0.0)) dt = 0.0;
     // Posted work and scene changes happen at the start of the step, so what they start runs
     // during it; what call-backs start from here on counts from the end of this step.

@@ -86,6 +86,18 @@ public:
     void setBackHandler(std::function<void()> fn) { backHandler_ = std::move(fn); }
     void back();
 
+    // The app going to the background and coming back: the platform reports it here, the handlers
+    // (set by the application) decide what it means; pausing stops the frame loop.
+    void setLifecycleHandlers(std::function<void()> enterBackground, std::function<void()> enterForeground) {
+        onBackground_ = std::move(enterBackground);
+        onForeground_ = std::move(enterForeground);
+    }
+    void enterBackground() { if (onBackground_) onBackground_(); }
+    void enterForeground() { if (onForeground_) onForeground_(); }
+    // While paused, step() does nothing: no posted work, timers, actions or drawing.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool isPaused() const { return paused_; }
+
     // Ends the program's loop at the end of this step.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -111,6 +123,8 @@ private:
     double elapsed_ = 0.0;
     uint64_t frames_ = 0;
     bool quitRequested_ = false;
+    bool paused_ = false;
+    std::function<void()> onBackground_, onForeground_;
 };
 
 }  // namespace engine

@@ -119,3 +119,18 @@ TEST_F(GameApplicationTest, EarlierRunSettingsAreAppliedAndItsPendingCodeIsDropp
 }
 
 }  // namespace
+
+TEST_F(GameApplicationTest, BackgroundStopsTheFrameLoopAndForegroundStartsIt) {
+    ASSERT_TRUE(launch());
+    auto& director = engine::Director::shared();
+    step(0.5);
+    size_t writes = engine::Store::shared().flushCount();
+    director.enterBackground();
+    step(3.0);  // the splash would have given way to the menu long ago
+    EXPECT_TRUE(runningHolds<SceneLoading>());
+    EXPECT_DOUBLE_EQ(director.elapsed(), 0.5);
+    EXPECT_EQ(engine::Store::shared().flushCount(), writes);
+    director.enterForeground();
+    step(1.5);
+    EXPECT_TRUE(runningHolds<SceneMain>());
+}

@@ -14,5 +14,9 @@ public final class LantiloNative {
 
     public static native void stop();
 
+    public static native void pause();
+
+    public static native void resume();
+
     private LantiloNative() {}
 }
