@@ -28,6 +28,7 @@ protected:
         return text.size() == 100 && text.find_first_not_of("01234") == std::string::npos;
     }
     double now() const { return engine::Director::shared().elapsed(); }
+    static bool isUsable(const std::string& text) { return MahjongManager::isUsableBoardText(text); }
 };
 
 TEST_F(StageEndTest, MoveTestFindsTheFirstPairInColumnOrder) {
@@ -215,6 +216,34 @@ TEST_F(StageEndTest, ContinueReplaysTheLostStageFromTheLastPassedScore) {
     advance(2.6);
     EXPECT_TRUE(manager->canTouch);
     EXPECT_EQ(scoreLabel->getString(), std::to_string(passedScore));
+}
+
+// A crash between two flushes of one move would leave tiles floating over cleared cells, or a
+// cleared board without its points; each move therefore reaches the file in one flush.
+TEST_F(StageEndTest, EveryMoveReachesTheStoreFileInOneFlush) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"clear with fall and shift", {"13..", "1100"}, [&] { clearGroupAt(0, 0); }},
+        {"clear that ends the stage", {"00"}, [&] { clearGroupAt(0, 0); }},
+        {"hammer", {"3", "2", "1", "00"}, [&] { manager->sameMahjongs = {at(1, 0)}; manager->startClearMahjongs(); }},
+        {"shuffle", {"0123", "0011223344"}, [&] { manager->toolShuffle(); }},
+        {"shuffle that ends the stage", {"00"}, [&] { at(0, 1)->kind = 1; manager->toolShuffle(); }},
+    };
+    auto& store = engine::Store::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.picture);
+        const uint64_t before = store.flushCount();
+        c.move();
+        EXPECT_EQ(store.flushCount(), before + 1);
+        EXPECT_TRUE(storeIsFlushed());
+        EXPECT_TRUE(isUsable(storedText()));
+        settle();
+    }
 }
 
 }  // namespace
