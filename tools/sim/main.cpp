@@ -16,11 +16,14 @@ namespace {
 
 bool writeFile(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".part";
+    bool written;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << text) || !out.flush()) return false;
+        written = out && (out << text) && out.flush();
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());  // no half-written file is left behind
+    return false;
 }
 
 }  // namespace
