@@ -224,6 +224,7 @@ float AnimationController::animClearMahjong(MahjongList tiles, int limit) {
     const bool stageEnd = limit == kStageEndLimit;
     const float interval = stageEnd ? 0.2f : 0.1f;
     if (stageEnd) {
+        // Labels left from an earlier stage end would otherwise stay on screen with no reference.
         animClearBonusLabelRemove();
         float w = visibleSize.width, h = visibleSize.height;
         bonusLabel = engine::Label::create(bonusText(ScoreManager::getBonusScore(count, 2000)), fontName, 50);
@@ -590,6 +591,7 @@ void AnimationController::animHammerStop(engine::NodePtr button) {
 }
 
 void AnimationController::animHammerAct(engine::SpritePtr picture) {
+    // An earlier hammer node that was never stopped would otherwise loop on with no reference.
     if (hammerNode) hammerNode->removeFromParent();
     hammerNode = engine::Layout::load(kHammerFile);
     addChild(hammerNode);

@@ -20,9 +20,12 @@ namespace anim_test {
 
 namespace {
 
+// Every picture has the tile's size, except the shield's picture, which is one transparent pixel
+// as shipped.
 class FixedImageInfo : public engine::ImageInfo {
 public:
-    std::optional<engine::Size> imageSize(const std::string&) override {
+    std::optional<engine::Size> imageSize(const std::string& file) override {
+        if (fs::path(file).filename() == "space.png") return engine::Size(1.f, 1.f);
         return engine::Size(kTileWidth, kTileHeight);
     }
 };

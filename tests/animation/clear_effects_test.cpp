@@ -107,6 +107,21 @@ TEST_F(ClearEffectsTest, StaggersEffectsSoundsAndPitchesAndReturnsTheLastStart) 
     }
 }
 
+TEST_F(ClearEffectsTest, StoppingATilePicturesActionsCancelsItsPendingClear) {
+    build();
+    MahjongList group = makeGroup(3);
+    const double t0 = now();
+    ctrl->animClearMahjong(group, 20);
+    group[2]->sprite->stopAllActions();
+    Seen seen = watchClear(group, t0, 1.0);
+    EXPECT_GE(seen.pictureGoneAt[0], 0);
+    EXPECT_GE(seen.pictureGoneAt[1], 0);
+    EXPECT_LT(seen.pictureGoneAt[2], 0);
+    EXPECT_EQ(group[2]->sprite->getParent(), boardNode.get());
+    EXPECT_EQ(seen.effectAt.size(), 2u);
+    EXPECT_EQ(playsOf("Music/clear.mp3").size(), 2u);
+}
+
 TEST_F(ClearEffectsTest, DelayWithoutAnimatingMatchesTheStagger) {
     struct Case { int count, limit; bool stageEnd; float expected; };
     const Case cases[] = {
@@ -271,14 +286,19 @@ TEST_F(ClearEffectsTest, RemainingTilesBlinkAndEndVisible) {
     MahjongList group = makeGroup(3);
     const double t0 = now();
     ctrl->animBlink(group);
-    std::vector<bool> wasHidden(group.size(), false);
+    // Five blinks: each tile goes dark five separate times.
+    std::vector<int> hidings(group.size(), 0);
+    std::vector<bool> wasVisible(group.size(), true);
     advanceTo(1.5 - kFrame, t0, [&] {
-        for (size_t i = 0; i < group.size(); ++i)
-            if (!group[i]->sprite->isVisible()) wasHidden[i] = true;
+        for (size_t i = 0; i < group.size(); ++i) {
+            const bool visible = group[i]->sprite->isVisible();
+            if (wasVisible[i] && !visible) ++hidings[i];
+            wasVisible[i] = visible;
+        }
     });
     advanceTo(1.5 + kFrame, t0);
     for (size_t i = 0; i < group.size(); ++i) {
-        EXPECT_TRUE(wasHidden[i]);
+        EXPECT_EQ(hidings[i], 5) << "tile " << i;
         EXPECT_TRUE(group[i]->sprite->isVisible());
         EXPECT_EQ(group[i]->sprite->getNumberOfRunningActions(), 0u);
     }

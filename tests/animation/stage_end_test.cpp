@@ -206,6 +206,20 @@ TEST_F(StageEndTest, LabelsAreRemovedOnceAndLaterStepsFindNothing) {
     EXPECT_TRUE(labelsOf(ctrl).empty());
 }
 
+TEST_F(StageEndTest, ANewStageEndClearReplacesLabelsThatWereNeverRemoved) {
+    build();
+    ctrl->animClearMahjong(remaining(2), 10);
+    engine::LabelPtr oldBonus = ctrl->bonusLabel, oldRemain = ctrl->remainLabel;
+    ctrl->animClearMahjong(remaining(3), 10);
+    EXPECT_EQ(oldBonus->getParent(), nullptr);
+    EXPECT_EQ(oldRemain->getParent(), nullptr);
+    auto labels = labelsOf(ctrl);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0], ctrl->bonusLabel);
+    EXPECT_EQ(labels[1], ctrl->remainLabel);
+    EXPECT_EQ(ctrl->remainLabel->getString(), "Remain： 3");
+}
+
 TEST_F(StageEndTest, GameOverTextDropsAndTheMainMenuFollowsWithACrossFade) {
     build();
     int built = 0;

@@ -79,6 +79,17 @@ TEST_F(ToolsTest, HammerDemonstrationLoopsOverTheTileUntilStopped) {
     EXPECT_TRUE(picture->getChildren().empty());
 }
 
+TEST_F(ToolsTest, ASecondDemonstrationReplacesOneThatWasNeverStopped) {
+    ctrl->animHammerAct(grid[3][4]->sprite);
+    engine::NodePtr first = ctrl->hammerNode;
+    ctrl->animHammerAct(grid[6][1]->sprite);
+    EXPECT_EQ(first->getParent(), nullptr);
+    ASSERT_NE(ctrl->hammerNode, nullptr);
+    EXPECT_EQ(ctrl->hammerNode->getPosition(), grid[6][1]->sprite->getPosition());
+    ASSERT_EQ(ctrl->getChildren().size(), 2u);  // the shield and the one hammer node
+    EXPECT_EQ(ctrl->getChildren()[1], ctrl->hammerNode);
+}
+
 TEST_F(ToolsTest, HammerStopWithoutDemonstrationLeavesThePictureAlone) {
     MahjongList pair = {grid[0][0], grid[0][1]};
     ctrl->animFrame(pair);
