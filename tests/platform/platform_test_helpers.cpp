@@ -15,6 +15,7 @@
 void CountingScene::onEnterTransitionDidFinish() {
     engine::Scene::onEnterTransitionDidFinish();
     ++enterFinished;
+    if (onNotified) onNotified();
 }
 
 void PlatformTest::SetUp() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ class CountingScene : public engine::Scene {
 public:
     void onEnterTransitionDidFinish() override;
     int enterFinished = 0;
+    // Runs at each notification, to look at the state the screen would find.
+    std::function<void()> onNotified;
 };
 
 class PlatformTest : public ::testing::Test {

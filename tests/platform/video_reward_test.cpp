@@ -46,9 +46,24 @@ TEST_F(VideoRewardTest, PostsTheVideoCodeFlushesAndNotifiesTheRunningScene) {
         SetUp();
         auto& store = engine::Store::shared();
         const int enteredBefore = scene->enterFinished;
+        // What the running screen finds when notified: the code already on disk, the line logged.
+        std::vector<std::optional<int>> onDiskWhenNotified;
+        std::vector<int> logsWhenNotified;
+        scene->onNotified = [&] {
+            onDiskWhenNotified.push_back(storedOnDisk(dataDir, keys::ON_ENTER_CODE));
+            logsWhenNotified.push_back(loggedCount("获得奖励！"));
+        };
+        std::vector<int> expectedOnDisk;
         for (const auto& code : c.videoCalls) {
             if (code) store.setInt(keys::ON_ENTER_CODE_VIDEO_CALL, *code);
+            expectedOnDisk.push_back(store.getInt(keys::ON_ENTER_CODE_VIDEO_CALL, 0));
             VideoReward::deliver();
+        }
+        scene->onNotified = nullptr;
+        ASSERT_EQ(onDiskWhenNotified.size(), c.videoCalls.size());
+        for (size_t k = 0; k < c.videoCalls.size(); ++k) {
+            EXPECT_EQ(onDiskWhenNotified[k], expectedOnDisk[k]) << "reward " << k;
+            EXPECT_EQ(logsWhenNotified[k], static_cast<int>(k) + 1) << "reward " << k;
         }
         EXPECT_EQ(storedOnDisk(dataDir, keys::ON_ENTER_CODE), c.posted);
         EXPECT_EQ(scene->enterFinished, enteredBefore + static_cast<int>(c.videoCalls.size()));
