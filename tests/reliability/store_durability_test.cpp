@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -165,6 +169,88 @@ TEST(StoreDurability, KilledAtRandomMomentsTheStoreHoldsAFlushedStateThatResumes
     std::string first;
     for (size_t i = 0; i < std::min<size_t>(3, tally.failures.size()); ++i) first += tally.failures[i] + "\n";
     EXPECT_TRUE(tally.failures.empty()) << tally.failures.size() << " failures, the first ones:\n" << first;
+}
+
+// A small tmpfs mounted over a folder for one test, unmounted at the end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder) : folder_(folder) {
+        fs::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=128k,mode=0700") == 0) {
+            mounted_ = true;
+        } else {
+            error_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    bool makeReadOnly() { return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+// Fills the file system holding `folder` until a write fails for lack of space.
+void fillUp(const std::string& folder) {
+    std::FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+}
+
+std::string doubleTap(int cell) {
+    const Point p = cellCentre(cell / 10, cell % 10);
+    const std::string tap = "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    return tap + tap;
+}
+
+// When the store cannot be written, the game logs why, plays on from memory, and the file keeps
+// the last state that was written.
+TEST(StoreDurability, AFullDiskOrReadOnlyFolderKeepsTheOldFileAndTheGameGoesOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    struct Case {
+        const char* name;
+        std::function<bool(SmallDisk&, const std::string&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"full disk", [](SmallDisk&, const std::string& dir) { fillUp(dir); return true; }, "No space left on device"},
+        {"read-only folder", [](SmallDisk& disk, const std::string&) { return disk.makeReadOnly(); }, "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir outside;
+        const std::string dataDir = outside.path() + "/data";
+        SmallDisk disk(dataDir);
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+
+        GameRun first = runGame(dataDir, "wait 2\npress btnStart\nwait 4\n", englishRun({"--seed", "5"}));
+        ASSERT_EQ(first.status, 0) << first.log;
+        const std::string before = slurp(dataDir + "/store.json");
+        const std::string board = readStore(dataDir).value("mahjong", "");
+        const std::vector<int> group = firstGroup(board);
+        ASSERT_GE(group.size(), 2u);
+        ASSERT_TRUE(c.spoil(disk, dataDir));
+
+        const std::string dumpFile = outside.path() + "/after.json";
+        GameRun second = runGame(dataDir, "wait 2\npress btnContinueEN\nwait 1\n" + doubleTap(group[0]) +
+                                              "wait 3\ndump " + dumpFile + "\n", englishRun());
+        EXPECT_EQ(second.status, 0) << second.log;
+        EXPECT_NE(second.log.find("store flush failed: cannot"), std::string::npos) << second.log;
+        EXPECT_NE(second.log.find(c.reason), std::string::npos) << second.log;
+        EXPECT_EQ(slurp(dataDir + "/store.json"), before);
+        EXPECT_FALSE(fs::exists(dataDir + "/store.json.tmp"));
+        const std::string shown = boardInDump(nlohmann::json::parse(slurp(dumpFile), nullptr, false));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '9'),
+                  std::count(board.begin(), board.end(), '9') + static_cast<long>(group.size()))
+            << "the game went on with the move in memory";
+    }
 }
 
 }  // namespace
