@@ -25,6 +25,8 @@ public:
     static constexpr int kCells = kRows * kCols;
     static constexpr int kKinds = 5;
     static constexpr uint8_t kEmpty = 9;
+    // The stage-end bonus is ScoreManager::getBonusScore(tiles left, kBonusBase).
+    static constexpr int kBonusBase = 2000;
 
     BoardModel();
     // The board of a board text (100 characters of '0'..'4' or '9', index row * 10 + col, row 0

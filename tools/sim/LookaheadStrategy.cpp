@@ -8,8 +8,6 @@
 
 namespace sim {
 namespace {
-constexpr int kBonusBase = 2000;
-
 int mostPlentifulKind(const BoardModel& board) {
     const auto counts = board.kindCounts();
     return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
@@ -33,7 +31,7 @@ int LookaheadStrategy::rollout(BoardModel board, std::vector<int>& cells) {
         cells.push_back(g.cell);
         groups = board.groups();
     }
-    return value + ScoreManager::getBonusScore(board.tileCount(), kBonusBase);
+    return value + ScoreManager::getBonusScore(board.tileCount(), BoardModel::kBonusBase);
 }
 
 int LookaheadStrategy::chooseGroup(const BoardModel& board) {

@@ -6,16 +6,13 @@
 #include "tools/sim/GameTable.h"
 
 namespace sim {
-namespace {
-constexpr int kBonusBase = 2000;
-}  // namespace
 
 ToolChoice ToolPolicy::choose(const BoardModel& board, int chosenCell, int score, int target, int stars) {
     BoardModel after = board;
     const int cleared = after.clearGroup(chosenCell);
     if (after.hasMove()) return {};
     const int stageEnd = score + ScoreManager::getScore(cleared) +
-                         ScoreManager::getBonusScore(after.tileCount(), kBonusBase);
+                         ScoreManager::getBonusScore(after.tileCount(), BoardModel::kBonusBase);
     if (stageEnd >= target) return {};
     int tilesAfter = 0;
     const int cell = bestHammerCell(board, &tilesAfter);
