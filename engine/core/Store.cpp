@@ -201,8 +201,9 @@ bool Store::parse(const std::string& text, std::map<std::string, Value>& out) {
 
 std::string Store::serialize(const std::map<std::string, Value>& values) {
     json doc = json::object();
-    for (const auto& [key, value] : values) {
-        std::visit([&](const auto& v) { doc[key] = v; }, value);
+    for (const auto& entry : values) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
     }
     // Text that is not valid UTF-8 is written with replacement characters rather than failing.
     return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";

@@ -1,0 +1,83 @@
+// Fuzzes the stored board text as the board manager loads it: a usable text is built exactly as
+// stored, anything else is replaced by a fresh deal; then one move keeps the board sound.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "board/MahjongManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "tools/sim/GameTable.h"
+#include "tools/sim/SimEngine.h"
+
+namespace {
+
+// Kept until the process ends and never destroyed at exit, when the director is already gone.
+sim::GameTable* current = nullptr;
+
+sim::GameTable& table() {
+    if (!current) {
+        sim::SimEngine::prepare(sim::SimEngine::resourceDir());
+        current = new sim::GameTable();
+    }
+    return *current;
+}
+
+void dropTable() {
+    delete current;
+    current = nullptr;
+}
+
+// Runs the game's frames (1/60 s each) until the board takes touches again or the stage is lost;
+// false when neither happens within a minute of play.
+bool settle() {
+    for (int frame = 0; frame < 3600; ++frame) {
+        if (table().isLost()) return false;
+        if (table().manager().canTouch) return true;
+        engine::Director::shared().step(1.0 / 60.0);
+    }
+    __builtin_trap();  // the board never came back
+}
+
+// The first tile, in cell order, with an equal right or upper neighbour; -1 when none.
+int firstPairCell(const std::string& text) {
+    for (int cell = 0; cell < 100; ++cell) {
+        if (text[cell] == '9') continue;
+        if (cell % 10 < 9 && text[cell + 1] == text[cell]) return cell;
+        if (cell < 90 && text[cell + 10] == text[cell]) return cell;
+    }
+    return -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool usable = MahjongManager::isUsableBoardText(text);
+    auto& store = engine::Store::shared();
+    store.setBool(keys::CAN_CONTINUE, true);
+    store.setInt(keys::CURRENT_STAGE, 1);
+    store.setInt(keys::CURRENT_SCORE, 0);
+    store.setString(keys::MAHJONG, text);
+    MahjongManager& board = table().manager();
+    board.initMahjongs(false);
+    const std::string built = board.boardText();
+    if (!MahjongManager::isUsableBoardText(built)) __builtin_trap();
+    if (usable && firstPairCell(text) >= 0 && built != text) __builtin_trap();  // a playable board is kept
+    if (!settle()) return 0;
+
+    const int cell = firstPairCell(built);
+    if (cell < 0) __builtin_trap();  // the board takes touches, so it has a move
+    if (table().clearGroupAt(cell) < 2) __builtin_trap();
+    if (!MahjongManager::isUsableBoardText(board.boardText())) __builtin_trap();
+    const bool stageGoesOn = store.getBool(keys::CAN_CONTINUE, false) && store.getInt(keys::CURRENT_STAGE, 1) == 1;
+    // Unless the stage ended (and stored the next deal), the stored text is the board.
+    if (stageGoesOn && store.getString(keys::MAHJONG, "") != board.boardText()) __builtin_trap();
+    if (stageGoesOn) {
+        settle();
+    } else {
+        dropTable();  // a fresh table instead of seconds of end-of-stage show
+    }
+    return 0;
+}
