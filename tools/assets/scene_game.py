@@ -11,6 +11,8 @@ BOARD_LEFT, BOARD_RIGHT = 60 - TILE_W / 2, 60 + 9 * TILE_W + TILE_W / 2
 BOARD_BOTTOM, BOARD_TOP = 166.75 - TILE_H / 2, 166.75 + 9 * TILE_H + TILE_H / 2
 FRAME_MARGIN, FRAME_WOOD = 7, 16
 
+RAIL_TOP, RAIL_H = 80, 94   # the table edge under the board: y 0-80 and its shadow above
+
 HEADER_TOP_Y = 1280      # pause button, stage, stars
 HEADER_MID_Y = 1162      # dice, score plaque, hammer; notices show below it, at y 1067
 CAPTION_SIZE = 32
@@ -48,6 +50,7 @@ def build_pictures(res):
     fh = BOARD_TOP - BOARD_BOTTOM + 2 * FRAME_MARGIN
     save_png(W.board_frame(int(fw + 2 * FRAME_WOOD), int(fh + 2 * FRAME_WOOD),
                            (FRAME_WOOD, FRAME_WOOD, fw, fh)), f"{res}/SceneGame/board_frame.png")
+    save_png(W.table_rail(1000, RAIL_H, RAIL_H - RAIL_TOP), f"{res}/SceneGame/table_rail.png")
     save_png(W.walnut_plaque(340, 134, 30), f"{res}/SceneGame/score_plaque.png")
     save_png(W.walnut_plaque(156, 62, 28), f"{res}/SceneGame/star_panel.png")
     save_png(W.walnut_plaque(300, 66, 30), f"{res}/SceneGame/stage_plaque.png")
@@ -94,6 +97,7 @@ def build_layout(res, pics):
     frame_cy = (BOARD_BOTTOM + BOARD_TOP) / 2
     kids = [
         L.sprite("bg", "Public/bg_felt.png", (375, 667)),
+        L.sprite("tableRail", "SceneGame/table_rail.png", (375, RAIL_H / 2)),
         L.sprite("boardFrame", "SceneGame/board_frame.png", (375, frame_cy)),
         L.sprite("stagePlaque", "SceneGame/stage_plaque.png", (375, HEADER_TOP_Y)),
         L.button("btnPause", pics["pause"], (58, HEADER_TOP_Y)),

@@ -84,8 +84,16 @@ def splash_picture():
     return img
 
 
+SEAL_SPOT = (120, 70)   # the game stamps a claimed day at (120, 190) from the card's lower-left corner
+SEAL_RADIUS = 50        # the seal picture (daydice.png) is SEAL_SIZE across and covers the plate
+SEAL_SIZE = 112
+
+
 def day_card(k, selected):
-    """A day of the bonus week: its number, a star and the reward. Selected: gold and glowing."""
+    """A day of the bonus week: the reward's stars on a round plate where the claimed seal lands,
+    the reward in large figures below it and the day's number on a corner tab.
+
+    Selected (today, or claimed and then stamped by the game): gold and glowing."""
     cv = Canvas(DAY_W, DAY_H)
     c = cv.ctx
     if selected:
@@ -104,16 +112,40 @@ def day_card(k, selected):
     c.set_source_rgba(*(W.GOLD_MID if selected else W.WALNUT))
     c.set_line_width(6 if selected else 4)
     c.stroke()
-    # number badge at the top
-    c.arc(DAY_W / 2, 44, 27, 0, 2 * np.pi)
-    cv.fill_rgba(W.RED if selected else W.shade(W.WALNUT, 1.1))
-    cv.text(str(k + 1), DAY_W / 2, 44, 34, (1, 1, 1, 1))
+    # the plate: a sunken round field, exactly the size of the seal that covers it once claimed
+    sx, sy = SEAL_SPOT
+    plate = SEAL_RADIUS - 3
+    c.arc(sx, sy + 1.5, plate, 0, 2 * np.pi)
+    cv.fill_rgba((1, 1, 1, 0.6))
+    c.arc(sx, sy, plate, 0, 2 * np.pi)
+    # dark lacquer, so the gold stars stand out at the card's small size
+    lacquer = W.shade(W.RED, 0.85) if selected else W.WALNUT
+    cv.fill_source(cv.rgradient(sx, sy - 12, 4, plate,
+                                [(0, W.shade(lacquer, 1.25)), (0.7, lacquer), (1, W.shade(lacquer, 0.6))]))
+    c.arc(sx, sy, plate - 1.5, 0, 2 * np.pi)
+    c.set_source_rgba(*W.GOLD_LINE)
+    c.set_line_width(3)
+    c.stroke()
     # stars: one, two or three by the size of the reward
     count = 1 if REWARDS[k] < 5 else 2 if REWARDS[k] < 9 else 3
-    spots = {1: [(0, 0, 44)], 2: [(-30, 6, 34), (30, 6, 34)], 3: [(-44, 12, 30), (44, 12, 30), (0, -6, 38)]}
+    spots = {1: [(0, 2, 36)], 2: [(-20, 2, 22), (20, 2, 22)], 3: [(-23, 8, 19), (23, 8, 19), (0, -6, 24)]}
     for dx, dy, r in spots[count]:
-        W.draw_star(cv, DAY_W / 2 + dx, 128 + dy, r)
-    cv.text(f"×{REWARDS[k]}", DAY_W / 2, 205, 44, W.INK_BROWN if not selected else (0.6, 0.1, 0.1, 1))
+        W.draw_star(cv, sx + dx, sy + dy, r)
+    # a thin gold rule between the plate and the reward
+    c.move_to(46, 136)
+    c.line_to(DAY_W - 46, 136)
+    c.set_source_rgba(*W.GOLD_LINE[:3], 0.9)
+    c.set_line_width(2)
+    c.stroke()
+    cv.text(f"×{REWARDS[k]}", DAY_W / 2, 186, 60, (0.62, 0.1, 0.1, 1) if selected else W.INK_BROWN)
+    # the day's number on a tab in the upper-left corner, clear of the seal
+    c.arc(40, 40, 21, 0, 2 * np.pi)
+    cv.fill_rgba(W.RED if selected else W.shade(W.WALNUT, 1.1))
+    c.arc(40, 40, 21, 0, 2 * np.pi)
+    c.set_source_rgba(1, 1, 1, 0.6)
+    c.set_line_width(1.5)
+    c.stroke()
+    cv.text(str(k + 1), 40, 40, 26, (1, 1, 1, 1))
     return cv.image()
 
 
@@ -131,7 +163,11 @@ def tip_demo():
             c.set_source_rgba(*tiles.GOLD)
             c.set_line_width(4)
             c.stroke()
-    icons.finger(cv, x0 + 74 + 50, 100, 70, (1, 1, 1, 1), taps=2)
+    # a white finger outlined in ink, so it reads over the ivory tiles
+    fx, fy = x0 + 74 + 50, 100
+    for a in np.linspace(0, 2 * np.pi, 12, endpoint=False):
+        icons.finger(cv, fx + 2.2 * np.cos(a), fy + 2.2 * np.sin(a), 70, (0.24, 0.13, 0.05, 1), taps=2)
+    icons.finger(cv, fx, fy, 70, (1, 1, 1, 1), taps=2)
     cy = 75
     cv.text("+45", 480, cy, 48, W.gold_fill(cv, cy, 48), outline=W.OUTLINE, outline_width=4)
     return cv.image()
@@ -140,23 +176,28 @@ def tip_demo():
 def build_pictures(res):
     save_png(splash_picture(), f"{res}/loading.png")
     save_png(W.star_picture(72), f"{res}/ScenePause/LayerStore/Public/star0.png")
-    save_png(W.check_stamp(100), f"{res}/LayerDailyBonus/Public/daydice.png")
+    save_png(W.check_stamp(SEAL_SIZE), f"{res}/LayerDailyBonus/Public/daydice.png")
     for k in range(7):
         save_png(day_card(k, False), f"{res}/LayerDailyBonus/Public/day{k}.png")
         save_png(day_card(k, True), f"{res}/LayerDailyBonus/Public/day{k}_select.png")
-    save_png(W.paper_panel(700, 820), f"{res}/LayerDailyBonus/Public/panel.png")
+    save_png(W.paper_panel(700, 780), f"{res}/LayerDailyBonus/Public/panel.png")
     save_png(W.paper_panel(680, 1120), f"{res}/ScenePause/LayerTip/Public/bg_instruction.png")
     save_png(tip_demo(), f"{res}/ScenePause/LayerTip/Public/demo.png")
-    save_png(W.paper_panel(640, 400), f"{res}/SceneMain/bgBar.png")
-    save_png(W.paper_panel(620, 440), f"{res}/SceneMain/panel_newsure.png")
+    save_png(W.paper_panel(*VIDEO_BAR), f"{res}/SceneMain/bgBar.png")
+    save_png(W.paper_panel(*NEW_SURE_PANEL), f"{res}/SceneMain/panel_newsure.png")
     save_png(W.paper_panel(640, 900), f"{res}/ScenePause/panel.png")
     save_png(W.walnut_plaque(300, 120, 40), f"{res}/ScenePause/emblem.png")
+    save_png(W.inset_well(184, 184, 92), f"{res}/ScenePause/well_round.png")
+    save_png(W.inset_well(560, 172, 86), f"{res}/ScenePause/well_tray.png")
+    save_png(W.divider(440), f"{res}/ScenePause/divider.png")
     p = {
         "start": W.button_set(res, "SceneMain/btnStart", 212, 216, W.JADE_BTN, W.icon_content(icons.play, 0.62), "circle"),
         "video": W.button_set(res, "SceneMain/btnVideo", 120, 124, W.JADE_BTN, video_content(), "circle"),
         "set": W.button_set(res, "SceneMain/btnSet", 120, 124, W.RED, W.icon_content(icons.gear), "circle"),
         "rank": W.button_set(res, "SceneMain/btnRank", 120, 124, W.RED, W.icon_content(icons.trophy), "circle"),
         "share": W.button_set(res, "SceneMain/btnShare", 120, 124, W.RED, W.icon_content(icons.share), "circle"),
+        "okBar": W.button_set(res, "SceneMain/btnOkBar", 210, 92, W.JADE_BTN, W.icon_content(icons.check, 0.95),
+                              "pill", pad_left=2 * OK_SHIFT),
         "close": {"normal": "Public/btnClose.png", "pressed": "Public/btnClose_pressed.png",
                   "disabled": "Public/btnClose_disabled.png"},
         "ok": {"normal": "Public/btnOk.png", "pressed": "Public/btnOk_pressed.png",
@@ -177,11 +218,11 @@ def build_pictures(res):
         t = UI[lang]
         save_png(logo_picture(lang), f"{res}/SceneMain/logo{lang}.png")
         p["continue" + lang] = W.button_set(res, f"SceneMain/{lang}/btnContinue", *effects.CONTINUE_BUTTON,
-                                            W.RED, W.label_content(t["continue_btn"], lang, 48), "pill")
+                                            W.RED, W.label_content(t["continue_btn"], lang, 48), "pill",
+                                            light_disabled=True)
         p["get" + lang] = W.button_set(res, f"LayerDailyBonus/{lang}/btnGet", 280, 100, W.RED,
                                        W.label_content(t["get"], lang, 44, icon=icons.star), "pill")
-        save_png(W.gold_words(t["daily"], lang, 70, tilt=0, with_burst=False, pad=16),
-                 f"{res}/LayerDailyBonus/{lang}/title.png")
+        save_png(W.ribbon_title(t["daily"], lang), f"{res}/LayerDailyBonus/{lang}/title.png")
     return p
 
 
@@ -216,24 +257,32 @@ def scene_main(res, p):
         L.button("btnRank", p["rank"], (455, 220)),
         L.button("btnShare", p["share"], (615, 220)),
     ]
-    pw, ph = 620, 440
-    inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 100))]
+    pw, ph = NEW_SURE_PANEL
+    inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 92))]
     for lang in LANGS:
         t = UI[lang]
-        inside.append(text_lines("text" + lang, [t["new_sure"], t["new_sure2"]], lang, (pw / 2, 270), 38,
+        inside.append(text_lines("text" + lang, [t["new_sure"], t["new_sure2"]], lang, (pw / 2, 238), 38,
                                  BROWN, 58, visible=False))
-    panel = L.sprite("panelNewSure", "SceneMain/panel_newsure.png", (375, 680), children=inside)
+    # above the continue button, which would otherwise show under the panel's lower edge
+    panel = L.sprite("panelNewSure", "SceneMain/panel_newsure.png", (375, 712), children=inside)
     kids.append(L.node("layerNewSure", (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
                        visible=False, z=10))
     L.write(f"{res}/SceneMain/SceneMain.csb", L.screen_root(kids))
 
 
+VIDEO_BAR = (640, 360)
+NEW_SURE_PANEL = (620, 360)
+OK_SHIFT = 40   # the game centres its message (and the star after it) on the OK button's x
+
+
 def video_finish(res, p):
-    pw, ph = 640, 400
-    deco = [L.sprite("", "ScenePause/LayerStore/Public/star0.png", (pw / 2 + dx, ph - 40 + dy), scale=s)
+    pw, ph = VIDEO_BAR
+    deco = [L.sprite("", "ScenePause/LayerStore/Public/star0.png", (pw / 2 + dx, ph - 26 + dy), scale=s)
             for dx, dy, s in ((-60, -6, 0.6), (0, 8, 0.9), (60, -6, 0.6))]
-    bar = L.sprite("bgBar", "SceneMain/bgBar.png", (375, 667),
-                   children=deco + [L.button("btnOk", p["ok"], (pw / 2 - 40, 95))])
+    # the OK node stands left of centre so message and star are centred; its picture carries the
+    # button body OK_SHIFT units to the right, back in the middle of the panel
+    bar = L.sprite("bgBar", "SceneMain/bgBar.png", (375, 712),
+                   children=deco + [L.button("btnOk", p["okBar"], (pw / 2 - OK_SHIFT, 95))])
     L.write(f"{res}/SceneMain/LayerVideoFinish.csb", L.screen_root([L.shade_button(), bar]))
 
 
@@ -241,6 +290,9 @@ def scene_pause(res, p):
     pw, ph = 640, 900
     cx = pw / 2
     inside = [
+        L.sprite("", "ScenePause/well_round.png", (cx, 640)),
+        L.sprite("", "ScenePause/well_tray.png", (cx, 390)),
+        L.sprite("", "ScenePause/divider.png", (cx, 262)),
         L.sprite("emblem", "ScenePause/emblem.png", (cx, ph - 20),
                  children=[L.sprite("pauseGlyph", "ScenePause/pause_glyph.png", (150, 62))]),
         L.button("btnClose", p["close"], (pw - 44, ph - 44)),
@@ -264,10 +316,11 @@ def layer_tip(res, p, lang):
     inside = [L.text("title", t["tip_title"], (pw / 2, ph - 82), lang, 50, (150, 30, 30, 255)),
               L.sprite("demo", "ScenePause/LayerTip/Public/demo.png", (pw / 2, ph - 190))]
     y = ph - 300
+    # one size for every line: the largest at which the longest line fits the paper
     size = 27 if lang == "EN" else 30
+    widest = max(W.measure(s, size, W.face_for(lang))[0] for s in lines)
+    fs = size if widest <= pw - 90 else int(size * (pw - 90) / widest)
     for i, s in enumerate(lines):
-        w = W.measure(s, size, W.face_for(lang))[0]
-        fs = size if w <= pw - 90 else int(size * (pw - 90) / w)
         inside.append(L.text(f"line{i}", s, (pw / 2, y), lang, fs, BROWN))
         y -= 54 if i % 2 == 0 and i < 6 else 60
     inside.append(L.button("btnOk", p["ok"], (pw / 2, 90)))
@@ -279,16 +332,16 @@ def layer_tip(res, p, lang):
 def daily_bonus(res, p, lang):
     t = UI[lang]
     kids = [L.shade_button(),
-            L.sprite("panel", "LayerDailyBonus/Public/panel.png", (375, 680)),
-            L.sprite("title", f"LayerDailyBonus/{lang}/title.png", (375, 1040))]
-    spots = [(135 + 160 * i, 860) for i in range(4)] + [(215 + 160 * i, 640) for i in range(3)]
+            L.sprite("panel", "LayerDailyBonus/Public/panel.png", (375, 700)),
+            L.sprite("title", f"LayerDailyBonus/{lang}/title.png", (375, 1104))]
+    spots = [(135 + 160 * i, 872) for i in range(4)] + [(215 + 160 * i, 650) for i in range(3)]
     for k, (x, y) in enumerate(spots):
         kids.append(L.sprite(f"day{k}", f"LayerDailyBonus/Public/day{k}.png", (x, y), scale=DAY_SCALE))
         kids.append(L.sprite(f"day{k}_select", f"LayerDailyBonus/Public/day{k}_select.png", (x, y),
                              scale=DAY_SCALE, visible=False))
         kids.append(L.text(f"dayName{k}", t["day"].format(n=k + 1), (x, y - DAY_H * DAY_SCALE / 2 - 18), lang, 26,
                            BROWN))
-    kids.append(L.button("btnGet", p["get" + lang], (375, 430)))
+    kids.append(L.button("btnGet", p["get" + lang], (375, 446)))
     L.write(f"{res}/LayerDailyBonus/{lang}/LayerDailyBonus.csb", L.screen_root(kids))
 
 

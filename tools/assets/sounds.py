@@ -8,7 +8,9 @@ import numpy as np
 
 RATE = 44100
 EFFECT_PEAK = 10 ** (-3 / 20)      # -3 dBFS
-EFFECT_LOUDNESS = 10 ** (-15 / 20)  # loudest 50 ms window, RMS
+# the loudest 50 ms (RMS) of every effect lies in this window: sharp knocks are limited up to its
+# floor, smooth tones (whose peaks would pass -3 dBFS first) rest at its top
+EFFECT_LOUDNESS_RANGE = (10 ** (-13 / 20), 10 ** (-10.5 / 20))
 MUSIC_PEAK = 10 ** (-7 / 20)
 
 
@@ -67,18 +69,49 @@ def loudest_rms(x, window=0.05):
     return float(np.sqrt(np.max(c[n:] - c[:-n]) / n))
 
 
-def normalise_effect(x):
-    """Even loudness: the loudest 50 ms at the same RMS; a soft limiter keeps peaks at -3 dBFS."""
-    x = x * (EFFECT_LOUDNESS / (loudest_rms(x) + 1e-12))
-    x = EFFECT_PEAK * np.tanh(x / EFFECT_PEAK)
-    return fades(x * (EFFECT_PEAK / np.max(np.abs(x))))
+def _running(x, n, reduce):
+    """Centred running max or min over n samples, edges padded with the end values."""
+    pad = np.pad(x, (n // 2, n - 1 - n // 2), mode="edge")
+    return reduce(np.lib.stride_tricks.sliding_window_view(pad, n), axis=1)
+
+
+def limit(x, ceiling, ms=3.0):
+    """A smooth peak limiter: no sample above ceiling; the gain dips over a few ms around each peak."""
+    n = max(3, int(ms * RATE / 1000)) | 1
+    need = np.minimum(1.0, ceiling / np.maximum(_running(np.abs(x), n, np.max), 1e-12))
+    # every gain in the average window is at most the gain its centre needs, so nothing overshoots
+    gain = np.convolve(_running(need, n, np.min), np.ones(n) / n, mode="same")
+    return x * np.minimum(gain, need)
+
+
+def level(x, loudness, ceiling):
+    """Scaled so its loudest 50 ms reach `loudness` (RMS), peaks limited to `ceiling`."""
+    x = x / (np.max(np.abs(x)) + 1e-12)
+    lo, hi = 1e-3, 1e3
+    for _ in range(40):  # the limited loudness grows with the gain: bisect on a log scale
+        g = np.sqrt(lo * hi)
+        if loudest_rms(limit(x * g, ceiling)) < loudness:
+            lo = g
+        else:
+            hi = g
+    return limit(x * np.sqrt(lo * hi), ceiling)
+
+
+def effect_loudness(x):
+    """The loudness an effect gets: what its peak at -3 dBFS gives, moved into the common window."""
+    return float(np.clip(EFFECT_PEAK * loudest_rms(x) / np.max(np.abs(x)), *EFFECT_LOUDNESS_RANGE))
+
+
+def normalise_effect(x, loudness, ceiling=EFFECT_PEAK):
+    """Even loudness: the loudest 50 ms at the given RMS; peaks at most at the ceiling; 5 ms fades."""
+    return fades(level(x, loudness, ceiling))
 
 
 # --- effects --------------------------------------------------------------------------------
 
 def sound_btn(rng):
     """A wooden tap: a short knock of damped wood modes over a tiny noise click."""
-    body = resonator([620, 1180, 1950, 3100], [0.022, 0.012, 0.007, 0.004], [1.0, 0.6, 0.35, 0.2], 0.12)
+    body = resonator([620, 1180, 1950, 3100], [0.03, 0.016, 0.007, 0.004], [1.0, 0.6, 0.35, 0.2], 0.12)
     click = band_noise(rng, 0.12, 1500, 6000) * np.exp(-t_axis(0.12) / 0.003) * 0.5
     return attack(body + click, 1.0)
 
@@ -97,8 +130,8 @@ def sound_clear(rng):
 
 def sound_landing(rng):
     """A soft tile clack: two close knocks of a small hard body and a low thump."""
-    clack = resonator([1750, 2900, 4300], [0.010, 0.006, 0.003], [1.0, 0.5, 0.25], 0.16)
-    thump = resonator([190], [0.03], [0.6], 0.16)
+    clack = resonator([1750, 2900, 4300], [0.018, 0.010, 0.005], [1.0, 0.5, 0.25], 0.16)
+    thump = resonator([190], [0.05], [0.8], 0.16)
     noise = band_noise(rng, 0.16, 800, 5000) * np.exp(-t_axis(0.16) / 0.004) * 0.4
     one = attack(clack + thump + noise, 0.6)
     out = np.zeros(int(0.16 * RATE))
@@ -113,7 +146,8 @@ def sound_fire(rng, boom_hz, crackle_len, crackle_rate):
     t = t_axis(seconds)
     pop = band_noise(rng, seconds, 40, boom_hz * 6) * np.exp(-t / 0.07)
     pop += np.sin(2 * np.pi * boom_hz * t * (1 - 0.3 * t)) * np.exp(-t / 0.09) * 0.8
-    pop = attack(pop, 3.0)
+    pop += band_noise(rng, seconds, 600, 5000) * np.exp(-t / 0.004) * 2.0   # the crack of the shell
+    pop = attack(pop, 1.0)
     tail = np.zeros_like(t)
     count = int(crackle_len * crackle_rate)
     times = np.sort(rng.uniform(0.12, 0.12 + crackle_len, count))
@@ -281,14 +315,36 @@ EFFECTS = {
     "fire1": lambda rng: sound_fire(rng, 70, 0.9, 45),
     "fire2": lambda rng: sound_fire(rng, 95, 1.1, 70),
     "fire3": lambda rng: sound_fire(rng, 55, 0.7, 30),
-    "applause": lambda rng: sound_crowd_claps(rng, 1.6, 140, 0.25),
-    "applause1": lambda rng: sound_crowd_claps(rng, 2.0, 180, 0.35),
+    "applause": lambda rng: sound_crowd_claps(rng, 1.6, 260, 0.25),
+    "applause1": lambda rng: sound_crowd_claps(rng, 2.0, 320, 0.35),
     "cheers": lambda rng: sound_cheers(rng),
 }
+
+
+def decode(path):
+    """The samples lame decodes from an MP3 (mono mix), as the game will hear them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "out.wav")
+        subprocess.run(["lame", "--quiet", "--decode", path, wav], check=True)
+        with wave.open(wav) as w:
+            data = np.frombuffer(w.readframes(w.getnframes()), "<i2").astype(np.float64) / 32768
+            return data.reshape(-1, w.getnchannels()).mean(axis=1)
+
+
+def encode_effect(raw, out_path, passes=4):
+    """Levels, encodes and re-measures an effect. The encoder moves peaks and loudness a little, so
+    the targets are corrected by what the decoded file shows until it lands on them."""
+    loudness, ceiling = effect_loudness(raw), EFFECT_PEAK
+    for _ in range(passes):
+        encode(normalise_effect(raw, loudness, ceiling), out_path, 64)
+        heard = decode(out_path)
+        peak, loud = np.max(np.abs(heard)), loudest_rms(heard)
+        loudness *= effect_loudness(heard) / loud
+        ceiling *= EFFECT_PEAK / max(peak, EFFECT_PEAK * 0.5)
 
 
 def build(res):
     for i, (name, recipe) in enumerate(sorted(EFFECTS.items())):
         rng = np.random.default_rng(1000 + i)
-        encode(normalise_effect(recipe(rng)), f"{res}/Music/{name}.mp3", 64)
+        encode_effect(recipe(rng), f"{res}/Music/{name}.mp3")
     encode(music_bg(np.random.default_rng(7)), f"{res}/Music/bgMain.mp3", 96)

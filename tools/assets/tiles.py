@@ -127,6 +127,12 @@ def draw_frame():
     c.set_source_rgba(1, 0.95, 0.7, 0.55)
     c.set_line_width(1.2)
     c.stroke()
+    # a warm glow spilling a few units onto the face, fading towards its middle
+    for inset, alpha in ((4.5, 0.3), (6.5, 0.18), (8.5, 0.09)):
+        cv.rounded_rect(x0 + inset, y0 + inset, w - 2 * inset, h - 2 * inset, max(2.0, r - inset * 0.6))
+        c.set_source_rgba(*GOLD[:3], alpha)
+        c.set_line_width(2.2)
+        c.stroke()
     return cv.image()
 
 

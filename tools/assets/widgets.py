@@ -8,6 +8,7 @@ from paint import Canvas, SANS_BOLD, FACE_SC, FACE_TC, SS, font as load_font, he
 RED = hex_rgb("#b3202a")
 JADE_BTN = hex_rgb("#1f7a55")
 GREY = hex_rgb("#8d8d8d")
+PALE_GREY = hex_rgb("#d2cdc3")
 WALNUT = hex_rgb("#6b4226")
 GOLD_LINE = hex_rgb("#d9b25f")
 PAPER = hex_rgb("#f6ecd4")
@@ -65,21 +66,27 @@ def _body_path(cv, x, y, w, h, shape):
         cv.rounded_rect(x, y, w, h, h / 2 if shape == "pill" else min(22, h * 0.3))
 
 
-def _button(w, h, colour, content, shape, state):
-    """One button picture. The body sits 4 units above its darker base; pressed it is 2 lower."""
-    cv = Canvas(w, h)
+def _button(w, h, colour, content, shape, state, light_disabled=False, pad_left=0):
+    """One button picture. The body sits 4 units above its darker base; pressed it is 2 lower.
+
+    light_disabled: the game draws this button at half brightness when it is off, so its disabled
+    picture is a pale grey that ends up a readable mid grey on screen. pad_left: transparent units
+    before the body, for a button whose node the game also uses to place something beside it."""
+    cv = Canvas(w + pad_left, h)
     c = cv.ctx
+    c.translate(pad_left, 0)
     depth = 4
     bw, bh = w - 4, h - 4 - depth
     x, y = 2, 1
+    grey = PALE_GREY if light_disabled else GREY
     if state == "disabled":
-        colour = GREY
+        colour = grey
     if state == "pressed":
         colour = shade(colour, 0.95)
         y += 2
     # shadow and base
     _body_path(cv, x, 1 + depth, bw, bh, shape)
-    cv.fill_rgba(shade(colour, 0.45) if state != "disabled" else shade(GREY, 0.7))
+    cv.fill_rgba(shade(colour, 0.45) if state != "disabled" else shade(grey, 0.7))
     # body with lighter top edge
     _body_path(cv, x, y, bw, bh, shape)
     if state == "disabled":
@@ -91,23 +98,35 @@ def _button(w, h, colour, content, shape, state):
         c.save()
         _body_path(cv, x, y, bw, bh, shape)
         c.clip()
-        _body_path(cv, x + bw * 0.08, y + bh * 0.06, bw * 0.84, bh * 0.42, shape)
-        cv.fill_source(cv.vgradient(y, y + bh * 0.5, [(0, (1, 1, 1, 0.32)), (1, (1, 1, 1, 0.0))]))
+        if shape == "circle":
+            # a wide lens of light across the upper half, following the rim
+            c.save()
+            c.translate(x + bw / 2, y + bh * 0.3)
+            c.scale(bw * 0.4, bh * 0.24)
+            c.arc(0, 0, 1, 0, 2 * np.pi)
+            c.restore()
+        else:
+            _body_path(cv, x + bw * 0.08, y + bh * 0.06, bw * 0.84, bh * 0.42, shape)
+        cv.fill_source(cv.vgradient(y, y + bh * 0.52, [(0, (1, 1, 1, 0.3)), (1, (1, 1, 1, 0.0))]))
         c.restore()
     _body_path(cv, x + 0.75, y + 0.75, bw - 1.5, bh - 1.5, shape)
     c.set_source_rgba(*shade(colour, 0.6)[:3], 0.9)
     c.set_line_width(1.5)
     c.stroke()
-    tint = (1, 1, 1, 1) if state != "disabled" else (0.9, 0.9, 0.9, 1)
+    if state != "disabled":
+        tint = (1, 1, 1, 1)
+    else:
+        tint = shade(grey, 0.55) if light_disabled else (0.9, 0.9, 0.9, 1)
     content(cv, x + bw / 2, y + bh / 2, bw, bh, tint)
     return cv.image()
 
 
-def button_set(res, name, w, h, colour, content, shape="pill"):
+def button_set(res, name, w, h, colour, content, shape="pill", light_disabled=False, pad_left=0):
     """Writes name.png, name_pressed.png and name_disabled.png; returns the layout fields."""
     out = {}
     for state, suffix in (("normal", ""), ("pressed", "_pressed"), ("disabled", "_disabled")):
-        save_png(_button(w, h, colour, content, shape, state), f"{res}/{name}{suffix}.png")
+        save_png(_button(w, h, colour, content, shape, state, light_disabled, pad_left),
+                 f"{res}/{name}{suffix}.png")
         out[state] = f"{name}{suffix}.png"
     return out
 
@@ -220,6 +239,93 @@ def board_frame(w, h, inner_box):
     return cv.image()
 
 
+def table_rail(w, h, top):
+    """The front edge of the tea table under the board: a walnut rail with a gold inlay and a carved
+    band of fret squares; it begins `top` units below the picture's top, where it casts a shadow."""
+    cv = Canvas(w, h)
+    c = cv.ctx
+    c.rectangle(0, top - 12, w, 12)
+    cv.fill_source(cv.vgradient(top - 12, top, [(0, (0, 0, 0, 0)), (1, (0, 0, 0, 0.35))]))
+    c.rectangle(0, top, w, h - top)
+    cv.fill_source(cv.vgradient(top, h, [(0, shade(WALNUT, 1.35)), (0.12, shade(WALNUT, 1.1)),
+                                         (0.6, WALNUT), (1, shade(WALNUT, 0.62))]))
+    rng = np.random.default_rng(11)
+    for _ in range(18):
+        y = rng.uniform(top + 4, h)
+        c.move_to(0, y)
+        c.curve_to(w * 0.3, y + rng.uniform(-4, 4), w * 0.7, y + rng.uniform(-4, 4), w, y + rng.uniform(-3, 3))
+        c.set_source_rgba(0.2, 0.1, 0.04, rng.uniform(0.06, 0.16))
+        c.set_line_width(rng.uniform(0.6, 1.4))
+        c.stroke()
+    c.rectangle(0, top, w, 1.5)
+    cv.fill_rgba((1, 0.9, 0.75, 0.35))
+    for y in (top + 8, h - 10):
+        c.rectangle(0, y, w, 2)
+        cv.fill_rgba(GOLD_LINE)
+    # an inlaid key-fret band: hooks spiralling in from a running base line
+    band_top, band_bottom = top + 19, h - 19
+    g = (band_bottom - band_top) / 4
+    unit = 4 * g
+    count = int(w / unit) + 2
+    x0 = w / 2 - (count // 2) * unit - 0.5 * unit
+    for ink, d in ((shade(WALNUT, 0.45)[:3] + (0.9,), 1.2), (GOLD_LINE[:3] + (0.72,), 0.0)):
+        c.move_to(0, band_bottom + d)
+        c.line_to(w, band_bottom + d)
+        for i in range(count):
+            x = x0 + i * unit
+            pts = [(0, 4), (0, 0), (3, 0), (3, 3), (1, 3), (1, 1), (2, 1), (2, 2)]
+            c.move_to(x + pts[0][0] * g, band_top + pts[0][1] * g + d)
+            for px, py in pts[1:]:
+                c.line_to(x + px * g, band_top + py * g + d)
+        c.set_source_rgba(*ink)
+        c.set_line_width(2.2)
+        c.set_line_join(0)
+        c.set_line_cap(2)
+        c.stroke()
+    return cv.image()
+
+
+def inset_well(w, h, radius):
+    """A shallow recess pressed into the paper: darker at its upper edge, lit along its lower rim."""
+    cv = Canvas(w, h)
+    c = cv.ctx
+    cv.rounded_rect(1, 2, w - 2, h - 3, radius)
+    cv.fill_rgba((1, 1, 1, 0.7))
+    cv.rounded_rect(1, 1, w - 2, h - 3, radius)
+    cv.fill_source(cv.vgradient(0, h, [(0, shade(PAPER, 0.8)), (0.35, shade(PAPER, 0.9)), (1, shade(PAPER, 0.95))]))
+    c.save()
+    cv.rounded_rect(1, 1, w - 2, h - 3, radius)
+    c.clip()
+    cv.rounded_rect(-6, -4, w + 12, h + 2, radius + 6)
+    c.set_source_rgba(0.3, 0.18, 0.08, 0.25)
+    c.set_line_width(10)
+    c.stroke()
+    c.restore()
+    cv.rounded_rect(1, 1, w - 2, h - 3, radius)
+    c.set_source_rgba(*GOLD_LINE[:3], 0.55)
+    c.set_line_width(1.5)
+    c.stroke()
+    return cv.image()
+
+
+def divider(w, h=24):
+    """A gold rule fading out at both ends with a small lozenge in the middle."""
+    cv = Canvas(w, h)
+    c = cv.ctx
+    cy = h / 2
+    c.rectangle(0, cy - 1, w, 2)
+    cv.fill_source(cv.lgradient(0, 0, w, 0, [(0, GOLD_LINE[:3] + (0,)), (0.3, GOLD_LINE), (0.7, GOLD_LINE),
+                                             (1, GOLD_LINE[:3] + (0,))]))
+    d = h * 0.4
+    c.move_to(w / 2 - d * 1.4, cy)
+    c.line_to(w / 2, cy - d)
+    c.line_to(w / 2 + d * 1.4, cy)
+    c.line_to(w / 2, cy + d)
+    c.close_path()
+    cv.fill_rgba(GOLD_LINE)
+    return cv.image()
+
+
 def shade_picture():
     """4x4 translucent black: scaled up, it dims everything behind a dialog."""
     cv = Canvas(4, 4)
@@ -253,20 +359,79 @@ def star_picture(size):
 
 
 def check_stamp(size):
-    """A jade seal with a white check mark: a day already claimed."""
+    """A jade seal with a white check mark, pressed slightly askew: a day already claimed."""
     cv = Canvas(size, size)
     c = cv.ctx
+    cx = cy = size / 2
     r = size * 0.45
-    c.arc(size / 2, size / 2 + 2, r, 0, 2 * np.pi)
-    cv.fill_rgba((0, 0, 0, 0.3))
-    c.arc(size / 2, size / 2, r, 0, 2 * np.pi)
-    cv.fill_source(cv.vgradient(0, size, [(0, shade(JADE_BTN, 1.4)), (1, shade(JADE_BTN, 0.8))]))
-    c.arc(size / 2, size / 2, r * 0.86, 0, 2 * np.pi)
-    c.set_source_rgba(1, 1, 1, 0.7)
-    c.set_line_width(size * 0.03)
+    c.arc(cx, cy + size * 0.025, r, 0, 2 * np.pi)
+    cv.fill_rgba((0.1, 0.05, 0, 0.35))
+    c.arc(cx, cy, r, 0, 2 * np.pi)
+    cv.fill_source(cv.rgradient(cx - r * 0.3, cy - r * 0.4, r * 0.1, r * 1.3,
+                                [(0, shade(JADE_BTN, 1.45)), (0.6, JADE_BTN), (1, shade(JADE_BTN, 0.7))]))
+    c.arc(cx, cy, r - size * 0.01, 0, 2 * np.pi)
+    c.set_source_rgba(*shade(JADE_BTN, 0.5)[:3], 1)
+    c.set_line_width(size * 0.02)
     c.stroke()
-    icons.check(cv, size / 2, size / 2 + 1, size * 0.9, (1, 1, 1, 1), width=0.13)
+    c.arc(cx, cy, r * 0.82, 0, 2 * np.pi)
+    c.set_source_rgba(1, 1, 1, 0.75)
+    c.set_line_width(size * 0.028)
+    c.stroke()
+    c.save()
+    c.translate(cx, cy)
+    c.rotate(np.radians(-8))
+    icons.check(cv, 0, 3, size * 0.84, (0, 0, 0, 0.25), width=0.14)
+    icons.check(cv, 0, 1, size * 0.84, (1, 1, 1, 1), width=0.14)
+    c.restore()
     return cv.image()
+
+
+def ribbon(w, h, colour=RED):
+    """A lacquer ribbon banner with folded, notched tails: the title strip of a dialog."""
+    cv = Canvas(w, h)
+    c = cv.ctx
+    band_h = h * 0.72
+    tail_w, tail_drop = w * 0.14, h * 0.2
+    top = (h - band_h - tail_drop) / 2
+    bx0, bx1 = tail_w, w - tail_w
+    y0, y1 = top + tail_drop, top + tail_drop + band_h    # the tails hang lower, behind the band
+    for side, x_in in ((-1, bx0), (1, bx1)):
+        x_out = 2 if side < 0 else w - 2
+        c.move_to(x_in - side * 10, y0)
+        c.line_to(x_out, y0)
+        c.line_to(x_out - side * tail_w * 0.35, (y0 + y1) / 2)
+        c.line_to(x_out, y1)
+        c.line_to(x_in, y1)
+        c.close_path()
+        cv.fill_source(cv.vgradient(y0, y1, [(0, shade(colour, 0.85)), (1, shade(colour, 0.55))]))
+        # the fold where the band turns back into its tail
+        c.move_to(x_in, top + band_h)
+        c.line_to(x_in - side * tail_drop, top + band_h)
+        c.line_to(x_in, y1)
+        c.close_path()
+        cv.fill_rgba(shade(colour, 0.32))
+    cv.rounded_rect(bx0, top + 3, bx1 - bx0, band_h, 8)
+    cv.fill_rgba((0, 0, 0, 0.3))
+    cv.rounded_rect(bx0, top, bx1 - bx0, band_h, 8)
+    cv.fill_source(cv.vgradient(top, top + band_h, [(0, shade(colour, 1.35)), (0.15, shade(colour, 1.08)),
+                                                    (0.6, colour), (1, shade(colour, 0.75))]))
+    for y in (top + 6, top + band_h - 6):
+        c.move_to(bx0 + 6, y)
+        c.line_to(bx1 - 6, y)
+        c.set_source_rgba(*GOLD_LINE[:3], 0.95)
+        c.set_line_width(2)
+        c.stroke()
+    return cv.image(), (w / 2, top + band_h / 2)
+
+
+def ribbon_title(text, lang, w=600, h=150, size=62):
+    """A dialog title: gold lettering with a dark outline on a lacquer ribbon."""
+    img, (cx, cy) = ribbon(w, h)
+    cv = Canvas(w, h)
+    cv.text(text, cx, cy - 2, size, gold_fill(cv, cy, size), face=face_for(lang), outline=OUTLINE,
+            outline_width=4, shadow=(0, 4, (0, 0, 0, 0.4)), max_width=w * 0.6)
+    img.alpha_composite(cv.image())
+    return img
 
 
 # --- gold lettering -------------------------------------------------------------------------
