@@ -65,6 +65,7 @@ def build_pictures(res):
     out["ok"] = W.button_set(res, "Public/btnOk", 210, 92, W.JADE_BTN, W.icon_content(icons.check, 0.95), "pill")
     save_png(W.paper_panel(620, 470), f"{res}/SceneGame/dialog_continue.png")
     save_png(W.paper_panel(640, 480), f"{res}/SceneGame/dialog_exit.png")
+    save_png(W.emblem(170, 80, icons.home), f"{res}/SceneGame/emblem_home.png")
     for lang in LANGS:
         t = UI[lang]
         out["retry" + lang] = W.button_set(res, f"SceneGame/{lang}/btnRetry", 240, 92, W.JADE_BTN,
@@ -140,7 +141,8 @@ def dialog_continue(pics):
 
 def dialog_exit(pics):
     pw, ph = 640, 480
-    inside = [L.button("btnClose", pics["close"], (pw - 40, ph - 40)),
+    inside = [L.sprite("", "SceneGame/emblem_home.png", (pw / 2, ph - 8)),
+              L.button("btnClose", pics["close"], (pw - 40, ph - 40)),
               L.button("btnOk", pics["ok"], (pw / 2, 110))]
     for lang in LANGS:
         t = UI[lang]

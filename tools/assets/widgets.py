@@ -201,6 +201,17 @@ def walnut_plaque(w, h, radius=24):
     return cv.image()
 
 
+def emblem(w, h, icon, scale=0.8, **kw):
+    """A walnut plaque with a gold glyph: the badge at the top edge of a dialog saying what it is about."""
+    img = walnut_plaque(w, h, h * 0.33)
+    cv = Canvas(w, h)
+    cy = (h - 3) / 2
+    icon(cv, w / 2, cy + 2, h * scale, (0, 0, 0, 0.45), **kw)
+    icon(cv, w / 2, cy, h * scale, GOLD_MID, **kw)
+    img.alpha_composite(cv.image())
+    return img
+
+
 def board_frame(w, h, inner_box):
     """The walnut frame around the board with a gold line; the play area inside is a darker felt."""
     ix, iy, iw, ih = inner_box
