@@ -178,6 +178,12 @@ std::string boardInDump(const nlohmann::json& dump) {
     return text;
 }
 
+bool showsNode(const nlohmann::json& dump, const std::string& name) {
+    bool found = false;
+    visitVisible(dump, true, [&](const nlohmann::json& node) { found = found || node.value("name", "") == name; });
+    return found;
+}
+
 std::string valueBesideCaption(const nlohmann::json& dump, const std::string& caption) {
     std::optional<double> line;
     visitVisible(dump, true, [&](const nlohmann::json& node) {

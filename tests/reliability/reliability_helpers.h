@@ -34,6 +34,8 @@ std::vector<std::string> storeProblems(const StoreValues& values);
 // The board the dump of a game screen shows: '0'..'4' where a visible tile picture sits, '9'
 // elsewhere (positions as on the default 640 x 960 view).
 std::string boardInDump(const nlohmann::json& dump);
+// True when the dump holds a node of that name that is visible with all its parents.
+bool showsNode(const nlohmann::json& dump, const std::string& name);
 // The text of the label on the same line as the visible label `caption` ("Stage :"), or empty.
 std::string valueBesideCaption(const nlohmann::json& dump, const std::string& caption);
 
