@@ -5,6 +5,7 @@
 
 #include "animation/AnimationController.h"
 #include "board/ScoreManager.h"
+#include "engine/core/Director.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "tests/board/board_helpers.h"
@@ -167,6 +168,29 @@ TEST_F(GroupsTest, TouchReturnsAfterTheClearsLastCallback) {
         EXPECT_NEAR(back, expected, kFrame + 1e-6);
         EXPECT_TRUE(manager->sameMahjongs.empty());
         settle();
+    }
+}
+
+// The praise picture (with its cheers) comes at the clear animation's delay, for five tiles or more.
+TEST_F(GroupsTest, PraiseComesWithTheClearOfFiveOrMore) {
+    for (const int size : {2, 4, 5, 10}) {
+        SCOPED_TRACE(size);
+        Picture picture;  // `size` tiles of kind 0 in column 0; a pair and a tile beside them stay
+        for (int i = 0; i < size; ++i)
+            picture.push_back(std::string("0") + (i >= size - 2 ? "1" : "") + (i == size - 1 ? "2" : ""));
+        build(picture);
+        audio->clear();
+        const double start = engine::Director::shared().elapsed();
+        clearGroupAt(0, 0);
+        ASSERT_EQ(manager->sameMahjongs.size(), static_cast<size_t>(size));
+        settle();
+        const auto cheers = effectTimes("Music/cheers.mp3");
+        if (size < 5) {
+            EXPECT_TRUE(cheers.empty());
+            continue;
+        }
+        ASSERT_EQ(cheers.size(), 1u);
+        EXPECT_NEAR(cheers[0] - start, AnimationController::getAnimClearMahjongDelay(size, 20, false), kFrame + 1e-6);
     }
 }
 

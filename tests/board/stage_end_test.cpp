@@ -158,6 +158,38 @@ TEST_F(StageEndTest, EmptyBoardCelebratesAndStartsTheNextStage) {
     EXPECT_EQ(targetLabel->getString(), std::to_string(ScoreManager::getTargetScore(2)));
 }
 
+// The tiles left over blink from 0.2 s after the clear's last callback, whether or not tiles moved.
+TEST_F(StageEndTest, LeftOverTilesBlinkFromTwoTenthsAfterTheLastCallback) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        Cell tapped, leftOver;  // leftOver: where a remaining tile ends up
+        double lastCallback;    // after the clear animation's delay
+    };
+    const Case cases[] = {
+        {"nothing moves", {"0", "0", "1", "2"}, {3, 0}, {0, 0}, 0.0},
+        {"the tiles above fall", {"1", "2", "0", "0"}, {0, 0}, {1, 0}, 0.25},
+        {"the columns right of it shift", {"0", "0", "012"}, {0, 0}, {0, 1}, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.picture);
+        clearGroupAt(c.tapped.row, c.tapped.col);
+        ASSERT_FALSE(layerContinue->isVisible());
+        const int cleared = static_cast<int>(manager->sameMahjongs.size());
+        const double delay = AnimationController::getAnimClearMahjongDelay(cleared, 20, false) + c.lastCallback;
+        const MahjongPtr left = at(c.leftOver.row, c.leftOver.col);
+        ASSERT_TRUE(left->isAlive);
+        ASSERT_TRUE(MahjongManager::isInMahjongVector(left, manager->remainMahjongs));
+        advance(delay + 0.1);  // any fall or shift has shown the tile by now
+        ASSERT_TRUE(left->sprite->isVisible());
+        const double blink = delay + 0.1 + timeUntil([&] { return !left->sprite->isVisible(); });
+        EXPECT_NEAR(blink, delay + 0.2, kFrame + 1e-6);
+        settle();
+        layerContinue->setVisible(false);
+    }
+}
+
 TEST_F(StageEndTest, TenLeftOverSkipsTheCelebrationAndOpensTheDialog) {
     build(pairAndIsolated(10));
     clearGroupAt(0, 0);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "tests/board/board_helpers.h"
@@ -57,6 +58,32 @@ TEST_F(ToolsTest, ShuffleKeepsRecordsCellsAndKindCounts) {
     }
 }
 
+// Entry j of the reading order (rows from the bottom, left to right) swaps kinds with entry k,
+// k drawn from the whole list, for j = 0 to n - 1: replaying the same draws gives the same board.
+TEST_F(ToolsTest, ShuffleSwapsEachTileWithADrawFromTheWholeReadingOrder) {
+    const Picture picture = {"0123", "1234", "2340", "3401", "40123401", "0011223344"};
+    for (const uint64_t seed : {1u, 99u, 123456u}) {
+        SCOPED_TRACE(seed);
+        build(picture);
+        MahjongList reading;
+        for (const auto& line : manager->board)
+            for (const auto& m : line)
+                if (m->isAlive) reading.push_back(m);
+        std::vector<int> expected;
+        for (const auto& m : reading) expected.push_back(m->kind);
+        const int n = static_cast<int>(reading.size());
+        engine::Random::shared().seed(seed);
+        for (int j = 0; j < n; ++j) std::swap(expected[j], expected[engine::Random::shared().intIn(0, n - 1)]);
+
+        engine::Random::shared().seed(seed);
+        manager->toolShuffle();
+
+        ASSERT_EQ(manager->shuffleMahjongs, reading);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(reading[i]->kind, expected[i]) << "entry " << i;
+        settle();
+    }
+}
+
 TEST_F(ToolsTest, ShuffleOfOneKindStillReplacesEveryPicture) {
     build({"000", "00000"});
     std::vector<engine::SpritePtr> before;
@@ -78,7 +105,10 @@ TEST_F(ToolsTest, ShuffleWithoutPairLeftEndsTheStageFromFourTenths) {
     EXPECT_FALSE(manager->canTouch);
     EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), 2000 - 20 * 2 * 2);
     const double start = engine::Director::shared().elapsed();
-    const double next = timeUntil([&] { return stageLabel->getString() == "2"; });
+    const MahjongPtr left = at(0, 0);
+    const double blink = timeUntil([&] { return !left->sprite->isVisible(); });
+    EXPECT_NEAR(blink, 0.4 + 0.2, kFrame + 1e-6);
+    const double next = blink + timeUntil([&] { return stageLabel->getString() == "2"; });
     EXPECT_NEAR(next, 0.4 + 0.2 + 1.5 + 0.2 + 1.5 + 2.3 + 2.0, kFrame + 1e-6);
     const auto applause = effectTimes("Music/applause1.mp3");
     ASSERT_EQ(applause.size(), 1u);
