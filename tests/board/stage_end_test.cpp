@@ -147,8 +147,15 @@ TEST_F(StageEndTest, EmptyBoardCelebratesAndStartsTheNextStage) {
     const double touchBack = timeUntil([&] { return manager->sameMahjongs.empty(); });
     EXPECT_NEAR(touchBack, delay, kFrame + 1e-6);
     EXPECT_FALSE(manager->canTouch);
-    const double nextStage = timeUntil([&] { return stageLabel->getString() == "2"; }) + touchBack;
+    // The label shows the clear's 20 points until the bonus count, which starts at delay + 3.2 s
+    // with the bonus label rising for 0.3 s, then counts on to 2020.
+    const double clearCounted = touchBack + timeUntil([&] { return scoreLabel->getString() == "20"; });
+    const double bonusCount = clearCounted + timeUntil([&] { return scoreLabel->getString() != "20"; });
+    EXPECT_NEAR(bonusCount, delay + 3.2 + 0.3, kFrame + 1e-6);
+    EXPECT_EQ(scoreLabel->getString(), "120");
+    const double nextStage = bonusCount + timeUntil([&] { return stageLabel->getString() == "2"; });
     EXPECT_NEAR(nextStage, delay + 7.5, kFrame + 1e-6);
+    EXPECT_EQ(scoreLabel->getString(), "2020");
     const auto applause = effectTimes(kApplause);
     ASSERT_EQ(applause.size(), 1u);
     EXPECT_NEAR(applause[0] - start, delay + 1.7, kFrame + 1e-6);
