@@ -1,6 +1,8 @@
 // Falls and column shifts: who moves, how far, in which order, and the stored text afterwards.
 #include <gtest/gtest.h>
 
+#include "animation/AnimationController.h"
+#include "engine/core/Director.h"
 #include "tests/board/board_helpers.h"
 
 namespace boardtest {
@@ -73,6 +75,54 @@ TEST_F(CollapseTest, ArrivedTilesWaitHiddenInTheSceneForTheAnimation) {
     }
     settle();
     for (int row = 0; row < 2; ++row) EXPECT_TRUE(at(row, 0)->sprite->isVisible());
+}
+
+// The fall starts at the clear animation's delay, the shift when the fall is done (0.25 s later)
+// or at that delay when nothing falls: seen as the first frame a moving picture leaves its place.
+TEST_F(CollapseTest, FallStartsAtTheClearDelayAndTheShiftAfterIt) {
+    struct Case {
+        const char* what;
+        Picture picture;
+        bool falls, shifts;
+    };
+    const Case cases[] = {
+        {"fall only", {"3..", "1..", "100"}, true, false},
+        {"shift only", {"1...", "1200"}, false, true},
+        {"fall and shift", {"13..", "1100"}, true, true},
+    };
+    auto& director = engine::Director::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.picture);
+        clearGroupAt(0, 0);
+        ASSERT_EQ(manager->moveDownMahjongs.empty(), !c.falls);
+        ASSERT_EQ(manager->moveLeftMahjongs.empty(), !c.shifts);
+        const double delay =
+            AnimationController::getAnimClearMahjongDelay(static_cast<int>(manager->sameMahjongs.size()), 20, false);
+        struct Watch {
+            engine::SpritePtr picture;
+            engine::Vec2 from;
+            double movedAt = -1.0;
+        };
+        std::vector<Watch> watches;  // first falling picture, then first shifting picture
+        for (const auto* list : {&manager->moveDownMahjongs, &manager->moveLeftMahjongs})
+            if (!list->empty()) watches.push_back({list->front()->sprite, list->front()->sprite->getPosition()});
+        const double start = director.elapsed();
+        while (director.elapsed() - start < 2.0) {
+            director.step(kFrame);
+            for (Watch& w : watches) {
+                const engine::Vec2 at = w.picture->getPosition();
+                if (w.movedAt < 0 && (at.x != w.from.x || at.y != w.from.y)) w.movedAt = director.elapsed() - start;
+            }
+        }
+        if (c.falls) {
+            EXPECT_NEAR(watches.front().movedAt, delay, kFrame + 1e-6);
+        }
+        if (c.shifts) {
+            EXPECT_NEAR(watches.back().movedAt, delay + (c.falls ? 0.25 : 0.0), kFrame + 1e-6);
+        }
+        settle();
+    }
 }
 
 TEST_F(CollapseTest, TileThatFallsAndShiftsIsInBothListsAsTwoRecords) {
