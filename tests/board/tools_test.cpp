@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
+#include "animation/AnimationController.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Store.h"
@@ -122,6 +124,38 @@ TEST_F(ToolsTest, SelectionMadeBeforeAShuffleStillConfirms) {
     manager->toolShuffle();
     EXPECT_TRUE(tap(0, 2));
     for (const auto& m : selected) EXPECT_FALSE(m->isAlive);
+}
+
+// The hint group reaches the controller on resume, 2.5 s into a stage opening, and after every
+// clear or shuffle that leaves a move; it is always the first group found by the move test.
+TEST_F(ToolsTest, HintIsHandedOverWheneverTheBoardLeavesAMove) {
+    const Picture picture = {"2", "20", "1133"};
+    struct Case {
+        const char* what;
+        Picture before;  // built first when not empty
+        std::function<void()> change;
+        double handedAfter;  // seconds after the change
+        std::vector<Cell> hint;
+    };
+    const Case cases[] = {
+        {"resume", {}, [&] { build(picture, false); }, 0.0, {{0, 0}, {0, 1}}},
+        {"stage opening", {}, [&] { build(picture, true); }, 2.5, {{0, 0}, {0, 1}}},
+        {"clear", picture, [&] { clearGroupAt(0, 0); }, 0.0, {{0, 0}, {1, 0}}},
+        {"shuffle", {"000"}, [&] { manager->toolShuffle(); }, 0.0, {{0, 0}, {0, 1}, {0, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.before.empty()) build(c.before);
+        manager->animController->hintMahjongs.clear();
+        c.change();
+        if (c.handedAfter > 0) {
+            EXPECT_TRUE(manager->animController->hintMahjongs.empty());
+            advance(c.handedAfter + kFrame);
+        }
+        EXPECT_EQ(cellsOf(manager->clearableMahjongs), c.hint);
+        EXPECT_EQ(manager->animController->hintMahjongs, manager->clearableMahjongs);
+        settle();
+    }
 }
 
 TEST_F(ToolsTest, HammerSuggestsAnIsolatedTileFromTheMiddleOfTheReadingOrder) {
