@@ -194,6 +194,26 @@ TEST_F(GroupsTest, PraiseComesWithTheClearOfFiveOrMore) {
     }
 }
 
+// The group's points fly from the tapped tile, the first of the group, wherever it lies in it.
+TEST_F(GroupsTest, FlyingScoreStartsAtTheTappedTile) {
+    for (const Cell tapped : {Cell{1, 3}, Cell{1, 2}, Cell{2, 1}}) {
+        SCOPED_TRACE(testing::PrintToString(tapped));
+        build({".1", "0111", "2323"});
+        const engine::Vec2 centre = manager->cellCentre(tapped.row, tapped.col);
+        clearGroupAt(tapped.row, tapped.col);
+        ASSERT_EQ(manager->sameMahjongs.size(), 4u);
+        const std::string points = std::to_string(ScoreManager::getScore(4));
+        std::vector<engine::Vec2> starts;
+        for (const auto& child : manager->animController->getChildren())
+            if (auto label = std::dynamic_pointer_cast<engine::Label>(child); label && label->getString() == points)
+                starts.push_back(label->getPosition());
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_FLOAT_EQ(starts[0].x, centre.x);
+        EXPECT_FLOAT_EQ(starts[0].y, centre.y);
+        settle();
+    }
+}
+
 TEST_F(GroupsTest, HammeredTileIsClearedAsAGroupOfOne) {
     build({"3", "2", "1", "00"});
     manager->sameMahjongs = {at(1, 0)};
