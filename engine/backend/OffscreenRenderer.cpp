@@ -32,9 +32,18 @@ void OffscreenRenderer::release() {
     surface_ = nullptr;
 }
 
+// A frame side beyond this is refused instead of allocated: no screen is that big, and one such
+// frame would take gigabytes (or abort the allocator).
+constexpr int kLargestSide = 16384;
+
 void OffscreenRenderer::makeSurface(int width, int height) {
     release();
     if (width <= 0 || height <= 0) return;
+    if (width > kLargestSide || height > kLargestSide) {
+        log("offscreen: cannot make a %dx%d software renderer: larger than %d pixels a side", width, height,
+            kLargestSide);
+        return;
+    }
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {

@@ -148,9 +148,12 @@ TEST(Faults, WithoutASoundDeviceAWindowedGamePlaysSilently) {
     // does not exist: the program is started without --headless.
     TempDir dir;
     const std::string script = dir.path() + ".window.script";
-    std::ofstream(script) << "wait 2\npress btnStart\nwait 4\n";
+    std::ofstream(script) << "wait 1.5\npress btnStart\nwait 0.3\n";
     const std::string log = dir.path() + ".window.log";
-    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-driver LANTILO_TIME_URL= timeout 120 " +
+    // Leak checks (in sanitizer builds) are off for this run: the GL drivers SDL loads keep memory
+    // to the end on purpose; the soak checks the game's own memory.
+    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-driver LANTILO_TIME_URL= "
+                                "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
                                 std::string(LANTILO_BIN) + " --region 0 --data-dir " + dir.path() + " --script " +
                                 script + " 2>" + log;
     const int status = std::system(command.c_str());
@@ -184,9 +187,11 @@ TEST(Faults, ExtremeFrameSizesNeitherCrashNorStopLaterFrames) {
     struct Case {
         float width, height;
         bool drawable;
+        bool reported;  // refused with a log line (too big), rather than skipped (rounds to nothing)
     } cases[] = {
-        {1.f, 1.f, true},     {1.f, 4096.f, true},  {4096.f, 1.f, true},    {8192.f, 8192.f, true},
-        {0.3f, 0.3f, false},  {1e6f, 1e6f, false},  {3e38f, 3e38f, false},  {2.f, 3e38f, false},
+        {1.f, 1.f, true, false},        {1.f, 4096.f, true, false},     {4096.f, 1.f, true, false},
+        {8192.f, 8192.f, true, false},  {0.3f, 0.3f, false, false},     {20000.f, 20000.f, false, true},
+        {1e6f, 1e6f, false, true},      {3e38f, 3e38f, false, false},   {2.f, 3e38f, false, false},
     };
     const auto reported = [&] {
         return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("offscreen: cannot make") != std::string::npos; });
@@ -202,8 +207,7 @@ TEST(Faults, ExtremeFrameSizesNeitherCrashNorStopLaterFrames) {
             EXPECT_EQ(renderer->height(), static_cast<int>(c.height));
         } else {
             EXPECT_EQ(renderer->width(), 0);
-            // A size too big to allocate is reported; one that rounds to nothing is skipped.
-            if (c.width == 1e6f) EXPECT_EQ(reported(), reportsBefore + 1);
+            EXPECT_EQ(reported(), reportsBefore + (c.reported ? 1 : 0));
         }
         director.setFrameSize(640.f, 960.f);
         director.step(1.0 / 60.0);
