@@ -203,8 +203,13 @@ TEST_F(StageEndTest, TenLeftOverSkipsTheCelebrationAndOpensTheDialog) {
     ASSERT_TRUE(manager->moveDownMahjongs.empty());
     ASSERT_FALSE(manager->moveLeftMahjongs.empty());
     const double delay = AnimationController::getAnimClearMahjongDelay(2, 20, false) + 0.1;
-    const double dialog = timeUntil([&] { return layerContinue->isVisible(); });
+    // The clear of the left-over tiles puts up the bonus labels; the way on takes them down.
+    const auto& controller = *manager->animController;
+    const double labels = timeUntil([&] { return controller.bonusLabel != nullptr; });
+    EXPECT_NEAR(labels, delay + 0.2 + 1.5, kFrame + 1e-6);
+    const double dialog = labels + timeUntil([&] { return layerContinue->isVisible(); });
     EXPECT_NEAR(dialog, delay + 5.5, kFrame + 1e-6);
+    EXPECT_EQ(controller.bonusLabel, nullptr);
     EXPECT_TRUE(effectTimes(kApplause).empty());
     EXPECT_FALSE(manager->canTouch);
 }
