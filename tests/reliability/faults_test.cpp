@@ -158,6 +158,7 @@ TEST(Faults, WithoutASoundDeviceAWindowedGamePlaysSilently) {
                                 script + " 2>" + log;
     const int status = std::system(command.c_str());
     const std::string text = slurp(log);
+    if (text.find("cannot open a window") != std::string::npos) GTEST_SKIP() << "no window here: " << text;
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(linesContaining(text, "audio: no sound device, playing silently"), 1) << text;
     EXPECT_TRUE(readStore(dir.path()).value("canContinue", false)) << "the game did not start: " << text;
