@@ -110,7 +110,12 @@ bool ScriptRunner::update(double dt) {
     if (waitLeft_ > 1e-9) return true;
     waitLeft_ = 0;
     while (next_ < commands_.size()) {
-        const Command& c = commands_[next_++];
+        const Command& c = commands_[next_];
+        // A finger cannot reach the screen while scenes change: a tap or press waits for the
+        // transition to end, so a script means the same at any frame rate.
+        bool touches = c.kind == Command::Kind::Tap || c.kind == Command::Kind::Press;
+        if (touches && engine::Director::shared().isInTransition()) return true;
+        ++next_;
         if (!run(c)) return false;
         if (quit_) return false;
         if (c.kind == Command::Kind::Wait && c.seconds > 0) {

@@ -177,3 +177,16 @@ TEST(AppScript, BadScriptLinesStopTheRunWithStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppScript, APressDuringASceneChangeWaitsForItToEnd) {
+    // At 1.2 s the splash is still fading into the menu (1.0 s to 1.5 s).
+    TempDir game;
+    GameRun run = runGame(game.path(), "wait 1.2\npress btnStart\nwait 4\n");
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(readStore(game.path()).value("canContinue", false));
+    EXPECT_EQ(readStore(game.path()).value("mahjong", "").size(), 100u);
+}
+
+}  // namespace

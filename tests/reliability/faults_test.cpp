@@ -148,7 +148,8 @@ TEST(Faults, WithoutASoundDeviceAWindowedGamePlaysSilently) {
     // does not exist: the program is started without --headless.
     TempDir dir;
     const std::string script = dir.path() + ".window.script";
-    std::ofstream(script) << "wait 1.5\npress btnStart\nwait 0.3\n";
+    // The splash takes 1 s and its cross-fade 0.5 s; touches during the fade are ignored.
+    std::ofstream(script) << "wait 2.5\npress btnStart\nwait 0.3\n";
     const std::string log = dir.path() + ".window.log";
     // Leak checks (in sanitizer builds) are off for this run: the GL drivers SDL loads keep memory
     // to the end on purpose; the soak checks the game's own memory.
