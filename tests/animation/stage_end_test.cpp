@@ -138,7 +138,7 @@ TEST_F(StageEndTest, BonusLabelTalliesTheTilesSeenSoFar) {
         ASSERT_EQ(seen.size(), expected.size());
         for (size_t k = 0; k < seen.size(); ++k) {
             EXPECT_EQ(seen[k].first, expected[k]);
-            if (k > 0) EXPECT_NEAR(seen[k].second, 0.2 * (k - 1), kFrame * 1.5);
+            if (k > 0) { EXPECT_NEAR(seen[k].second, 0.2 * (k - 1), kFrame * 1.5); }
         }
         EXPECT_EQ(ctrl->remainLabel->getString(), c.remainText);
         TearDown();

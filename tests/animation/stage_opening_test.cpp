@@ -100,7 +100,7 @@ TEST_F(StageOpeningTest, DropsRowByRowWithTenLandingSoundsAndLowersShieldWithLas
             for (const auto& tile : row) {
                 const engine::Vec2 cell = watch.cell[tile.get()];
                 EXPECT_EQ(tile->sprite->isVisible(), tile->isAlive);
-                if (tile->isAlive) EXPECT_FLOAT_EQ(tile->sprite->getPositionY(), cell.y + height());
+                if (tile->isAlive) { EXPECT_FLOAT_EQ(tile->sprite->getPositionY(), cell.y + height()); }
             }
         }
         advance(2.0, [&] {

@@ -59,10 +59,10 @@ TEST(Faults, ATimeServiceThatFailsInAnyWayLeavesTheBonusAloneAndTheGameGoesOn) {
         const char* logged;
     } cases[] = {
         {"down", {}, true, "response failed = "},
-        {"slower than the timeout", {200, timeBody(kClaimDay + kDay), 8.0}, false, "response failed = "},
-        {"an error status", {500, timeBody(kClaimDay + kDay), 0}, false, "response failed = "},
-        {"garbage", {200, "<html><body>gateway says no</body></html>", 0}, false, "nettime = 0"},
-        {"a time before the last claim", {200, timeBody(kClaimDay - 3 * kDay), 0}, false,
+        {"slower than the timeout", {200, timeBody(kClaimDay + kDay), 8.0, ""}, false, "response failed = "},
+        {"an error status", {500, timeBody(kClaimDay + kDay), 0, ""}, false, "response failed = "},
+        {"garbage", {200, "<html><body>gateway says no</body></html>", 0, ""}, false, "nettime = 0"},
+        {"a time before the last claim", {200, timeBody(kClaimDay - 3 * kDay), 0, ""}, false,
          "nettime = 1766318400"},
     };
     for (const Case& c : cases) {
@@ -76,7 +76,7 @@ TEST(Faults, ATimeServiceThatFailsInAnyWayLeavesTheBonusAloneAndTheGameGoesOn) {
                                     englishRun(), {"LANTILO_TIME_URL=" + url});
         EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(linesContaining(run.log, c.logged), 1) << run.log;
-        if (!c.down) EXPECT_EQ(service.requests(), 1);
+        if (!c.down) { EXPECT_EQ(service.requests(), 1); }
         EXPECT_FALSE(showsNode(nlohmann::json::parse(slurp(dumpFile), nullptr, false), "btnGet"));
         fs::remove(dumpFile);
 

@@ -110,8 +110,8 @@ TEST_F(FlushGroupTest, EveryBoardMoveIsOneWriteOfItsFinalState) {
         EXPECT_EQ(written, store().values());
         EXPECT_TRUE(storeProblems(written).empty()) << testing::PrintToString(storeProblems(written));
         const bool running = std::get<bool>(written.at(keys::CAN_CONTINUE));
-        if (c.end != End::Either) EXPECT_EQ(running, c.end == End::No);
-        if (running) EXPECT_EQ(std::get<std::string>(written.at(keys::MAHJONG)), table.manager().boardText());
+        if (c.end != End::Either) { EXPECT_EQ(running, c.end == End::No); }
+        if (running) { EXPECT_EQ(std::get<std::string>(written.at(keys::MAHJONG)), table.manager().boardText()); }
     }
 }
 

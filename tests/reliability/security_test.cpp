@@ -52,8 +52,8 @@ TEST(Security, OnlyHttpAndHttpsTimeServiceAddressesAreAsked) {
         EXPECT_EQ(run.status, 0) << run.log;
         asked += c.asked ? 1 : 0;
         EXPECT_EQ(service.requests(), asked) << run.log;
-        if (c.asked) EXPECT_EQ(service.lastTarget(), "/v1/time/net_time");
-        if (!c.asked) EXPECT_NE(run.log.find("time service address not usable"), std::string::npos) << run.log;
+        if (c.asked) { EXPECT_EQ(service.lastTarget(), "/v1/time/net_time"); }
+        if (!c.asked) { EXPECT_NE(run.log.find("time service address not usable"), std::string::npos) << run.log; }
     }
 }
 
@@ -91,9 +91,11 @@ TEST(Security, NothingAServerSendsReachesAPathACommandOrAFormatString) {
         const StoreFile store = readStoreFile(dir.path());
         ASSERT_TRUE(store.present && !store.damaged);
         EXPECT_TRUE(storeProblems(store.values).empty());
-        for (const auto& [key, value] : store.values)
-            if (const auto* text = std::get_if<std::string>(&value))
+        for (const auto& [key, value] : store.values) {
+            if (const auto* text = std::get_if<std::string>(&value)) {
                 EXPECT_TRUE(key == "mahjong" || key == "languageStr") << key << " = " << *text;
+            }
+        }
     }
 }
 
@@ -121,7 +123,7 @@ TEST(Security, TheStoreFileIsReadableByItsOwnerOnly) {
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
-        if (c.oldFileOpenToAll) EXPECT_EQ(readStore(dir.path()).value("STAR_NUM", 0), 4);
+        if (c.oldFileOpenToAll) { EXPECT_EQ(readStore(dir.path()).value("STAR_NUM", 0), 4); }
     }
 }
 
