@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/core/Affine.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// out = p * l for affine matrices {a, b, c, d, tx, ty}.
-void multiply(const float p[6], const float l[6], float out[6]) {
-    out[0] = p[0] * l[0] + p[2] * l[1];
-    out[1] = p[1] * l[0] + p[3] * l[1];
-    out[2] = p[0] * l[2] + p[2] * l[3];
-    out[3] = p[1] * l[2] + p[3] * l[3];
-    out[4] = p[0] * l[4] + p[2] * l[5] + p[4];
-    out[5] = p[1] * l[4] + p[3] * l[5] + p[5];
-}
 
 uint8_t mul8(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
@@ -71,7 +63,7 @@ void SceneRenderer::drawTree(const Node& node, const Look& parent) {
     Look look;
     float local[6];
     node.nodeToParentTransform(local);
-    multiply(parent.m, local, look.m);
+    affine::multiply(parent.m, local, look.m);
     look.color = mul(parent.color, node.getColor());
     look.opacity = parent.opacity * (node.getOpacity() / 255.f);
     if (look.opacity <= 0.f) return;

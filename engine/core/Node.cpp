@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Actions.h"
+#include "engine/core/Affine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -21,17 +22,6 @@ uint64_t g_step = 0;
 bool g_inStep = false;
 
 bool startedThisStep(uint64_t step) { return g_inStep && step == g_step; }
-
-void multiply(const float p[6], const float c[6], float out[6]) {
-    float r[6];
-    r[0] = p[0] * c[0] + p[2] * c[1];
-    r[1] = p[1] * c[0] + p[3] * c[1];
-    r[2] = p[0] * c[2] + p[2] * c[3];
-    r[3] = p[1] * c[2] + p[3] * c[3];
-    r[4] = p[0] * c[4] + p[2] * c[5] + p[4];
-    r[5] = p[1] * c[4] + p[3] * c[5] + p[5];
-    std::copy(r, r + 6, out);
-}
 
 Vec2 apply(const float m[6], const Vec2& v) {
     return {m[0] * v.x + m[2] * v.y + m[4], m[1] * v.x + m[3] * v.y + m[5]};
@@ -178,7 +168,7 @@ void Node::nodeToWorldTransform(float m[6]) const {
     for (const Node* p = parent_; p; p = p->parent_) {
         float pm[6];
         p->nodeToParentTransform(pm);
-        multiply(pm, m, m);
+        affine::multiply(pm, m, m);
     }
 }
 
