@@ -21,6 +21,13 @@ std::string tapTwice(int cell) {
     return tap + tap;
 }
 
+// The first group of the board that a new game deals with this seed.
+std::vector<int> groupDealtBySeed(const std::string& seed) {
+    TempDir probe;
+    if (runGame(probe.path(), kNewGame, {"--seed", seed}).status != 0) return {};
+    return firstGroup(readStore(probe.path()).value("mahjong", ""));
+}
+
 int count(const std::string& s, char c) { return static_cast<int>(std::count(s.begin(), s.end(), c)); }
 
 // Collects the texts of labels and the pictures of visible sprites from a dump.
@@ -56,9 +63,7 @@ TEST(AppScript, FirstRunDealsBySeedAndStoresTheClearedGroup) {
 }
 
 TEST(AppScript, GameLeftThroughPauseHomeResumesFromTheMenu) {
-    TempDir probe;
-    ASSERT_EQ(runGame(probe.path(), kNewGame, {"--seed", "11"}).status, 0);
-    std::vector<int> group = firstGroup(readStore(probe.path()).value("mahjong", ""));
+    std::vector<int> group = groupDealtBySeed("11");
     ASSERT_GE(group.size(), 2u);
 
     TempDir game;
@@ -85,9 +90,7 @@ TEST(AppScript, GameLeftThroughPauseHomeResumesFromTheMenu) {
 }
 
 TEST(AppScript, SettingsAreStoredAndSingleTapClearsAtOnce) {
-    TempDir probe;
-    ASSERT_EQ(runGame(probe.path(), kNewGame, {"--seed", "3"}).status, 0);
-    std::vector<int> group = firstGroup(readStore(probe.path()).value("mahjong", ""));
+    std::vector<int> group = groupDealtBySeed("3");
     ASSERT_GE(group.size(), 2u);
 
     TempDir game;
