@@ -150,15 +150,15 @@ bool Store::flush() {
         flushDue_ = true;
         return true;
     }
-    if (path_.empty()) {
-        logLine("store flush failed: no data folder is open");
+    std::string reason = "no data folder is open";
+    if (path_.empty() || !replaceFile(path_, serialize(values_), reason)) {
+        // A full disk fails every flush the same way: say it once, and again when it changes.
+        if (reason != lastFailure_) logLine("store flush failed: " + reason);
+        lastFailure_ = reason;
         return false;
     }
-    std::string reason;
-    if (!replaceFile(path_, serialize(values_), reason)) {
-        logLine("store flush failed: " + reason);
-        return false;
-    }
+    if (!lastFailure_.empty()) logLine("store flush works again");
+    lastFailure_.clear();
     ++flushes_;
     return true;
 }

@@ -61,6 +61,7 @@ private:
     std::map<std::string, Value> values_;
     std::string path_;
     uint64_t flushes_ = 0;
+    std::string lastFailure_;  // reason of the last failed flush, empty after a good one
     int openGroups_ = 0;
     bool flushDue_ = false;
 };

@@ -101,7 +101,7 @@ TEST_F(RandomPlayTest, InvariantsHoldAfterEveryMove) {
         // Let the last stage end run into the next stage before the next board.
         for (int i = 0; i < 300 && !manager->canTouch; ++i) director.step(kStep);
         ASSERT_TRUE(boardInvariantsHold(*manager));
-        if (manager->canTouch) ASSERT_EQ(storedText(), manager->boardText()) << "next stage";
+        if (manager->canTouch) { ASSERT_EQ(storedText(), manager->boardText()) << "next stage"; }
         logLines.clear();
     }
 }

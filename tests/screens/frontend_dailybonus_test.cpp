@@ -209,7 +209,7 @@ TEST_F(DailyBonusTest, FailedOrTimelessAnswersStoreNothing) {
     EXPECT_FALSE(panel->rootNode->isVisible());
     EXPECT_FALSE(store().has(keys::DAILY_NETTIME));
 
-    for (const std::string body : {std::string(""), std::string("short"),
+    for (const std::string& body : {std::string(""), std::string("short"),
                                    std::string(20, ' ') + "no digits here",
                                    std::string(20, 'x') + "0000000000", std::string(9, ' ') + "1773144000"}) {
         SCOPED_TRACE(body);

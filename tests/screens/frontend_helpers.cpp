@@ -127,7 +127,7 @@ std::map<std::string, engine::Store::Value> FrontendTest::onDisk() const {
     std::ifstream file(dataDir + "/store.json");
     std::stringstream text;
     text << file.rdbuf();
-    if (!text.str().empty()) EXPECT_TRUE(engine::Store::parse(text.str(), values));
+    if (!text.str().empty()) { EXPECT_TRUE(engine::Store::parse(text.str(), values)); }
     return values;
 }
 

@@ -232,7 +232,7 @@ TEST_F(MainMenuTest, PendingCodesOnEnteringAreConsumedOnce) {
         EXPECT_EQ(store().has(keys::ON_ENTER_CODE), c.code != 0);
         EXPECT_EQ(diskInt(keys::STAR_NUM, 0), c.starsAfter);
         EXPECT_EQ(diskInt(keys::ON_ENTER_CODE, 0), 0);
-        if (c.code == 0) EXPECT_EQ(store().flushCount(), flushesAfterBuild);
+        if (c.code == 0) { EXPECT_EQ(store().flushCount(), flushesAfterBuild); }
         EXPECT_EQ(find<SceneMain>()->layerVideoFinish->isVisible(), c.code == 3);
     }
 }

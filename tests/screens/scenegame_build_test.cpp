@@ -95,7 +95,7 @@ TEST_F(SceneGameBuild, LanguageNodesFollowTheStoredLanguage) {
             for (const char* other : languages) {
                 if (L == other) continue;
                 auto foreign = layoutNode(std::string(base) + other);
-                if (foreign) EXPECT_FALSE(foreign->isVisible()) << base << other;
+                if (foreign) { EXPECT_FALSE(foreign->isVisible()) << base << other; }
             }
         }
         auto free = layoutNode("btnFree" + L);

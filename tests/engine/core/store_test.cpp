@@ -145,8 +145,13 @@ TEST_F(StoreTest, AFailedFlushKeepsTheOldFileAndTheValues) {
     ASSERT_FALSE(logs().empty());
     EXPECT_EQ(logs().back().rfind("store flush failed: ", 0), 0u) << logs().back();
     EXPECT_EQ(store.getInt("a", 0), 2);
+    // The same failure again is not repeated in the log; recovery is.
+    const size_t lines = logs().size();
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(logs().size(), lines);
     std::filesystem::remove(file() + ".tmp");
     EXPECT_TRUE(store.flush());
+    EXPECT_EQ(logs().back(), "store flush works again");
     Store again;
     again.open(dir);
     EXPECT_EQ(again.getInt("a", 0), 2);
