@@ -8,9 +8,10 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless clang libclang-rt-14-dev xvfb xauth
   python3 python3-pil python3-fonttools python3-numpy lame
+  fonts-noto-cjk fonts-dejavu-core libgl1-mesa-dri
 )
 if [ "${1:-}" = "--assets" ]; then
-  packages+=(fonts-noto-cjk python3-cairo sox)
+  packages+=(python3-cairo sox imagemagick)
 fi
 
 missing=()
