@@ -112,7 +112,7 @@ TEST_F(BoardPlayTest, EveryMoveEndsWithOnePicturePerLiveTile) {
             const size_t live = liveCount();
             const bool stageEnds = someGroup().empty();  // the stage end blinks the rest: not checked here
             advanceTo(2.5, start, [&] {
-                if (!stageEnds && now() - start > cleared) EXPECT_EQ(visiblePictures(), live) << "move " << move << " at " << now() - start;
+                if (!stageEnds && now() - start > cleared) { EXPECT_EQ(visiblePictures(), live) << "move " << move << " at " << now() - start; }
             });
             EXPECT_EQ(manager->boardText(), modelAfterClear) << "move " << move;
             if (stageEnds) break;

@@ -165,12 +165,12 @@ TEST_F(ClearEffectsTest, ScoreFliesAsATotalAndAtMostTenPerTileLabels) {
             EXPECT_EQ(perTile[k]->getPosition(), from);
             sum += c.values[k];
         }
-        if (c.group < 10) EXPECT_EQ(sum, ScoreManager::getScore(c.group));
+        if (c.group < 10) { EXPECT_EQ(sum, ScoreManager::getScore(c.group)); }
 
         std::vector<double> shownAt(perTile.size(), -1), goneAt(perTile.size(), -1);
         double totalGoneAt = -1;
         advanceTo(3.0, t0, [&] {
-            if (std::abs(now() - t0 - 0.1) < kFrame / 2) EXPECT_EQ(total->getPosition(), from + engine::Vec2(0, 200));
+            if (std::abs(now() - t0 - 0.1) < kFrame / 2) { EXPECT_EQ(total->getPosition(), from + engine::Vec2(0, 200)); }
             for (size_t k = 0; k < perTile.size(); ++k) {
                 if (shownAt[k] < 0 && perTile[k]->isVisible()) shownAt[k] = now() - t0;
                 if (goneAt[k] < 0 && !perTile[k]->getParent()) {
