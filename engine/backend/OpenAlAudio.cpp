@@ -6,7 +6,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "engine/backend/SoundDecoder.h"
@@ -24,9 +27,24 @@ bool isPlaying(unsigned source) {
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
+// ALSA's own error handler; a silent one keeps the library's chatter out of the game's log.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Probing for a sound device is expected to fail on machines without one; OpenAL Soft and ALSA
+// would each print their own lines about it. The game reports the outcome in one line instead.
+void quietenDeviceProbing() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // only when the user has not chosen a level
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&silentAlsaError);
+    }
+}
+
 }  // namespace
 
 OpenAlAudio::OpenAlAudio(const std::string& deviceName) {
+    quietenDeviceProbing();
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) {
         log("audio: no sound device, playing silently");
