@@ -28,8 +28,6 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     bool finished() const { return next_ >= commands_.size() || quit_; }
-    // Seconds of waiting left before the next command.
-    double waitLeft() const { return waitLeft_; }
 
     // Delivers a watched rewarded video (the host's part); set by start-up.
     void setRewardHandler(std::function<void()> fn) { reward_ = std::move(fn); }

@@ -53,8 +53,6 @@ public:
 
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
-    int getTag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
 
     // --- transform and look ---
     void setLocalZOrder(int z);
@@ -157,7 +155,6 @@ private:
         uint64_t step;  // the step in which it was run
     };
     void sortChildren();
-    void cleanupSubtree();
 
     Node* parent_ = nullptr;
     std::vector<NodePtr> children_;
@@ -165,7 +162,6 @@ private:
     std::vector<Timer> timers_;
     TouchListenerPtr touchListener_;
     std::string name_;
-    int tag_ = -1;
     int localZOrder_ = 0;
     unsigned arrival_ = 0;  // insertion order among siblings, for stable depth sorting
     unsigned nextArrival_ = 0;

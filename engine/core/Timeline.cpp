@@ -87,10 +87,6 @@ Timeline::Timeline(float fps, int duration, int loopStart, std::vector<TimelineT
     }
 }
 
-TimelinePtr Timeline::clone() const {
-    return std::make_shared<Timeline>(fps_, duration_, loopStart_, tracks_);
-}
-
 void Timeline::play(int startFrame, bool loop) {
     time_ = std::clamp(startFrame, 0, duration_) / static_cast<double>(fps_);
     loop_ = loop;

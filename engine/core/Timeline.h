@@ -32,8 +32,6 @@ struct TimelineTrack {
 class Timeline : public Action {
 public:
     Timeline(float fps, int duration, int loopStart, std::vector<TimelineTrack> tracks);
-    // A fresh, unstarted copy (each loaded node gets its own timeline).
-    TimelinePtr clone() const;
 
     void play(int startFrame, bool loop);
     void setLastFrameCallFunc(std::function<void()> fn) { lastFrame_ = std::move(fn); }
