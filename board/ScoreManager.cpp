@@ -1,4 +1,5 @@
-// Score rules (group points, stage targets, stage-end bonus) and the counting score label.
+// Score rules (group points, stage targets, stage-end bonus), the star prices of the tools and the
+// counting score label.
 #include "board/ScoreManager.h"
 
 #include <algorithm>
@@ -25,6 +26,15 @@ ScoreManager::~ScoreManager() {
 }
 
 int ScoreManager::getScore(int count) { return 5 * count * count; }
+
+bool ScoreManager::spendStars(int cost) {
+    auto& store = engine::Store::shared();
+    const int stars = store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
+    if (stars < cost) return false;
+    store.setInt(keys::STAR_NUM, stars - cost);
+    store.flush();
+    return true;
+}
 
 int ScoreManager::getTargetScore(int stage) {
     if (stage < 1) {

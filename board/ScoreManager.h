@@ -1,4 +1,5 @@
-// Score rules (group points, stage targets, stage-end bonus) and the counting score label.
+// Score rules (group points, stage targets, stage-end bonus), the star prices of the tools and the
+// counting score label.
 #pragma once
 
 #include "engine/core/Label.h"
@@ -11,9 +12,16 @@ public:
     ScoreManager(const ScoreManager&) = delete;
     ScoreManager& operator=(const ScoreManager&) = delete;
 
+    // Stars paid for the dice, the hammer and continuing a lost game.
+    static constexpr int kDiceCost = 3;
+    static constexpr int kHammerCost = 1;
+    static constexpr int kRetryCost = 6;
+
     static int getScore(int count);
     static int getTargetScore(int stage);
     static int getBonusScore(int remaining, int base);
+    // Takes `cost` stars from the store and flushes; false, with nothing taken, when short of them.
+    static bool spendStars(int cost);
 
     // Adds the group's points to the stored score (with a flush) and counts the label up.
     void addScore(int count);

@@ -21,9 +21,9 @@ constexpr const char* kLayoutFile = "SceneGame/SceneGame.csb";
 constexpr const char* kLabelFont = "FZJZJT.ttf";
 constexpr const char* kTraditionalFont = "FZJZFW.ttf";
 constexpr const char* kClickSound = "Music/btn.mp3";
-constexpr int kDiceCost = 3;
-constexpr int kHammerCost = 1;
-constexpr int kRetryCost = 6;
+constexpr int kDiceCost = ScoreManager::kDiceCost;
+constexpr int kHammerCost = ScoreManager::kHammerCost;
+constexpr int kRetryCost = ScoreManager::kRetryCost;
 constexpr float kNoticeFontSize = 30.f;
 constexpr float kNoticeStartScale = 0.1f;
 constexpr float kNoticeGrowSeconds = 0.13f;
@@ -354,11 +354,8 @@ engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* 
 }
 
 bool SceneGame::consumeTool(int cost) {
-    const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-    if (stars < cost) return false;
-    store().setInt(keys::STAR_NUM, stars - cost);
-    store().flush();
-    setLabelIntString(starLabel, stars - cost);
+    if (!ScoreManager::spendStars(cost)) return false;
+    setLabelIntString(starLabel, store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT));
     return true;
 }
 
@@ -366,12 +363,8 @@ bool SceneGame::consumeTool(int cost) {
 
 void SceneGame::btnRetryCall() {
     playClick();
-    const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-    if (stars < kRetryCost) return;
     const engine::Store::FlushGroup paidContinue;
-    store().setInt(keys::STAR_NUM, stars - kRetryCost);
-    store().flush();
-    setLabelIntString(starLabel, stars - kRetryCost);
+    if (!consumeTool(kRetryCost)) return;
     retryGame();
 }
 

@@ -86,7 +86,7 @@ int GameTable::clearGroupAt(int cell) {
 }
 
 bool GameTable::hammerAt(int cell) {
-    if (!pay(kHammerCost)) return false;
+    if (!ScoreManager::spendStars(kHammerCost)) return false;
     MahjongManager& board = *manager_;
     board.sameMahjongs.clear();
     board.sameMahjongs.push_back(board.board[cell / kCols][cell % kCols]);
@@ -95,18 +95,10 @@ bool GameTable::hammerAt(int cell) {
 }
 
 bool GameTable::dice() {
-    if (!pay(kDiceCost)) return false;
+    if (!ScoreManager::spendStars(kDiceCost)) return false;
     manager_->animController->animLabelRemove();
     manager_->animController->animStopHint();
     manager_->toolShuffle();
-    return true;
-}
-
-bool GameTable::pay(int cost) {
-    const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-    if (stars < cost) return false;
-    store().setInt(keys::STAR_NUM, stars - cost);
-    store().flush();
     return true;
 }
 

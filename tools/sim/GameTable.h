@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/MahjongManager.h"
+#include "board/ScoreManager.h"
 #include "engine/core/Layer.h"
 
 namespace sim {
@@ -11,8 +12,8 @@ class GameTable {
 public:
     // Virtual seconds the board may stay busy before a wait gives up.
     static constexpr double kLongestWait = 600.0;
-    static constexpr int kDiceCost = 3;
-    static constexpr int kHammerCost = 1;
+    static constexpr int kDiceCost = ScoreManager::kDiceCost;
+    static constexpr int kHammerCost = ScoreManager::kHammerCost;
 
     enum class Wait { Touch, Lost, Stuck };
 
@@ -41,8 +42,6 @@ public:
     bool isLost() const { return layerContinue_->isVisible(); }
 
 private:
-    bool pay(int cost);
-
     engine::ScenePtr scene_;
     engine::NodePtr layerContinue_;
     MahjongManagerPtr manager_;
