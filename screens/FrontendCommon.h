@@ -1,4 +1,4 @@
-// Small helpers shared by the menu-side screens and panels: node lookup, fonts, the click sound.
+// Small helpers shared by the screens and panels: node lookup, fonts, layout width, click sound.
 #pragma once
 
 #include <memory>

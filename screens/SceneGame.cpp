@@ -13,14 +13,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
+#include "screens/FrontendCommon.h"
 
 namespace {
 
-constexpr float kLayoutWidth = 750.f;
 constexpr const char* kLayoutFile = "SceneGame/SceneGame.csb";
-constexpr const char* kLabelFont = "FZJZJT.ttf";
-constexpr const char* kTraditionalFont = "FZJZFW.ttf";
-constexpr const char* kClickSound = "Music/btn.mp3";
 constexpr int kDiceCost = ScoreManager::kDiceCost;
 constexpr int kHammerCost = ScoreManager::kHammerCost;
 constexpr int kRetryCost = ScoreManager::kRetryCost;
@@ -75,7 +72,7 @@ SceneGame::SceneGame(bool isNewStage) {
     visibleSize = engine::Director::shared().getVisibleSize();
 
     rootNode = engine::Layout::load(kLayoutFile);
-    rootNode->setPositionX((visibleSize.width - kLayoutWidth) / 2);
+    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
     layerContinue = takeNode(rootNode, "layerContinue");
     layerExit = takeNode(rootNode, "layerExit");
     addChild(rootNode);
@@ -162,7 +159,7 @@ void SceneGame::bindButton(const engine::NodePtr& node, void (SceneGame::*handle
 engine::LabelPtr SceneGame::addIntLabel(int value, float fontSize, const engine::Vec2& anchor,
                                         const engine::NodePtr& placeNode,
                                         const engine::Vec2& offset) {
-    auto label = engine::Label::create("", kLabelFont, fontSize);
+    auto label = engine::Label::create("", frontend::FONT_SIMPLIFIED, fontSize);
     setLabelIntString(label, value);
     label->setAnchorPoint(anchor);
     const engine::Vec2 base = placeNode ? positionIn(rootNode, placeNode) : engine::Vec2{};
@@ -259,12 +256,8 @@ bool SceneGame::touchHammer(int index) {
 
 // --- buttons ---
 
-void SceneGame::playClick() {
-    engine::Audio::shared().playEffect(kClickSound, false, 1.0f, 0.0f, 1.0f);
-}
-
 void SceneGame::btnPauseCall() {
-    playClick();
+    frontend::playClickSound();
     if (!pauseSceneFactory()) {
         engine::log("SceneGame: no pause screen registered");
         return;
@@ -274,7 +267,7 @@ void SceneGame::btnPauseCall() {
 
 void SceneGame::btnDiceCall() {
     if (!mahjongManager->canTouch || isHammerMode) return;
-    playClick();
+    frontend::playClickSound();
     const engine::Store::FlushGroup oneMove;
     if (!consumeTool(kDiceCost)) return;
     AnimationController& anim = *mahjongManager->animController;
@@ -292,7 +285,7 @@ void SceneGame::btnDiceCall() {
 
 void SceneGame::btnHammerCall() {
     if (!mahjongManager->canTouch) return;
-    playClick();
+    frontend::playClickSound();
     if (store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) <= 0) return;
     isHammerMode = !isHammerMode;
     clickCount = 0;
@@ -344,7 +337,7 @@ engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* 
     const bool chinese = language == 1 || language == 2;
     char text[50];
     std::snprintf(text, sizeof text, chinese ? chineseFormat : englishFormat, value);
-    auto label = engine::Label::create(text, language == 2 ? kTraditionalFont : kLabelFont,
+    auto label = engine::Label::create(text, frontend::fontForLanguage(language),
                                        kNoticeFontSize);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(visibleSize.width / 2, visibleSize.height * 0.8f);
@@ -362,7 +355,7 @@ bool SceneGame::consumeTool(int cost) {
 // --- continue and exit dialogs ---
 
 void SceneGame::btnRetryCall() {
-    playClick();
+    frontend::playClickSound();
     const engine::Store::FlushGroup paidContinue;
     if (!consumeTool(kRetryCost)) return;
     retryGame();
@@ -382,12 +375,12 @@ void SceneGame::retryGame() {
 }
 
 void SceneGame::btnLayerContinueCloseCall() {
-    playClick();
+    frontend::playClickSound();
     setVisibleIfPresent(layerExit, true);
 }
 
 void SceneGame::btnLayerExitOkCall() {
-    playClick();
+    frontend::playClickSound();
     setVisibleIfPresent(layerContinue, false);
     setVisibleIfPresent(layerExit, false);
     if (!textOver) {
@@ -400,6 +393,6 @@ void SceneGame::btnLayerExitOkCall() {
 }
 
 void SceneGame::btnLayerExitCloseCall() {
-    playClick();
+    frontend::playClickSound();
     setVisibleIfPresent(layerExit, false);
 }

@@ -87,6 +87,5 @@ private:
     void removeHammerTip();
     // A notice label of this screen: the language's font, centred high on the screen, growing in.
     engine::LabelPtr createNotice(const char* chineseFormat, const char* englishFormat, int value);
-    void playClick();
     void handleEnterCode();
 };
