@@ -75,8 +75,7 @@ GameApplication::~GameApplication() {
 GameApplication* GameApplication::instance() { return current; }
 
 void GameApplication::initGLContextAttrs() {
-    // 8 bits each of red, green, blue and alpha, 24-bit depth, 8-bit stencil: the backend's
-    // renderers draw 32-bit RGBA and need neither depth nor stencil, so nothing is left to set.
+    // The backend's renderers draw 32-bit RGBA and need neither depth nor stencil: nothing to set.
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
