@@ -32,6 +32,13 @@ protected:
         FrontendTest::SetUp();
         useHost(0, true);
     }
+    // A fresh store that has seen the first reward claimed at `claimedAt`, and today's taken.
+    void storeFirstClaimAt(long long claimedAt) {
+        freshStore();
+        store().setInt(keys::DAILY_GOT_DAY, 1);
+        store().setBool(keys::DAILY_IS_GOT_TODAY, true);
+        store().setInt(keys::DAILY_LAST_NETTIME, static_cast<int32_t>(claimedAt));
+    }
     // A main-menu visit: a new panel in a running scene, answered with this time. True when the
     // panel shows itself.
     bool visit(long long nettime) {
@@ -157,10 +164,7 @@ TEST_F(DailyBonusTest, DatesAreTakenInTheLocalTimeZone) {
         setenv("TZ", c.tz, 1);
         tzset();
         EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
-        freshStore();
-        store().setInt(keys::DAILY_GOT_DAY, 1);
-        store().setBool(keys::DAILY_IS_GOT_TODAY, true);
-        store().setInt(keys::DAILY_LAST_NETTIME, lateEvening);
+        storeFirstClaimAt(lateEvening);
         EXPECT_EQ(visit(afterMidnight), c.otherDate);
         EXPECT_EQ(store().getBool(keys::DAILY_IS_GOT_TODAY, true), !c.otherDate);
     }
@@ -183,10 +187,7 @@ TEST_F(DailyBonusTest, AZoneChangeDuringTheRunIsSeenByTheNextVisit) {
         EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), !c.otherDate);
         setenv("TZ", c.after, 1);
         EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
-        freshStore();
-        store().setInt(keys::DAILY_GOT_DAY, 1);
-        store().setBool(keys::DAILY_IS_GOT_TODAY, true);
-        store().setInt(keys::DAILY_LAST_NETTIME, lateEvening);
+        storeFirstClaimAt(lateEvening);
         EXPECT_EQ(visit(afterMidnight), c.otherDate);
     }
 }

@@ -42,6 +42,12 @@ stored_game="{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_
 pair="$(tap_cell 0 0)"
 for spec in EN:0 CN:1 TW:2; do
   lang=${spec%%:*}; region=${spec##*:}
+  # Continue the stored game and clear its only pair: the stage is lost and the dialog opens.
+  lose="press btnContinue$lang
+wait 1
+$pair
+$pair
+wait 7"
   shoot "$lang" "$region" splash "wait 0.5"
   shoot "$lang" "$region" daily-bonus "wait 3"
   TIME_URL="" shoot "$lang" "$region" menu "wait 3"
@@ -79,25 +85,13 @@ wait 1
 press btnHammer
 wait 0.6" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" continue-dialog "wait 2
-press btnContinue$lang
-wait 1
-$pair
-$pair
-wait 7" "$stored_game"
+$lose" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" exit-dialog "wait 2
-press btnContinue$lang
-wait 1
-$pair
-$pair
-wait 7
+$lose
 press btnClose
 wait 0.3" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" game-over "wait 2
-press btnContinue$lang
-wait 1
-$pair
-$pair
-wait 7
+$lose
 press btnClose
 wait 0.3
 press btnOk
