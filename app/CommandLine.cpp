@@ -3,30 +3,32 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/ArgParser.h"
+
 namespace {
 
-bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
+constexpr int kSmallestSide = 64, kLargestSide = 8192;
 
-bool parseSize(const std::string& s, int& w, int& h) {
-    auto x = s.find('x');
-    if (x == std::string::npos) return false;
-    long long a = 0, b = 0;
-    if (!parseInt(s.substr(0, x), 64, 8192, a) || !parseInt(s.substr(x + 1), 64, 8192, b)) return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
-    return true;
+// "WxH", each side a whole number of pixels in range.
+std::string readSize(const std::string& text, int& width, int& height) {
+    const std::string refusal = "takes WxH with sides from " + std::to_string(kSmallestSide) + " to " +
+                                std::to_string(kLargestSide) + ", e.g. 640x960";
+    const auto x = text.find('x');
+    if (x == std::string::npos) return refusal;
+    int w = 0, h = 0;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), text.data() + x, w);
+    const auto second = std::from_chars(text.data() + x + 1, end, h);
+    if (first.ec != std::errc() || first.ptr != text.data() + x || second.ec != std::errc() || second.ptr != end ||
+        w < kSmallestSide || w > kLargestSide || h < kSmallestSide || h > kLargestSide)
+        return refusal;
+    width = w;
+    height = h;
+    return {};
 }
 
 std::string env(const char* name) {
@@ -34,20 +36,34 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// The game's options, bound to where parsing stores them.
+engine::ArgParser describe(AppOptions& o, bool& help, bool& version) {
+    engine::ArgParser p;
+    p.flag("--headless", o.headless,
+           "no window and no sound device; virtual clock, 1/60 s a frame\n"
+           "(without a script it runs 5 s of game time and ends)");
+    p.text("--script", "FILE", o.scriptFile, "drive the game from a script; ends at its end or at 'quit'");
+    p.integer("--seed", "N", o.seed, uint64_t{0}, uint64_t{1} << 62, "seed the random source");
+    p.text("--data-dir", "DIR", o.dataDir, "where the store lives (default: $XDG_DATA_HOME/lantilo)");
+    p.integer("--region", "N", o.region, -2147483647, 2147483647,
+              "region number the desktop host reports (default: from the locale)");
+    p.value("--size", "WxH", [&o](const std::string& text) { return readSize(text, o.width, o.height); },
+            "view size in pixels (default 640x960)");
+    p.text("--screenshot", "FILE", o.screenshotFile, "at the end, write the last frame as PNG");
+    p.finalFlag("--help", help, "show this text");
+    p.alias("-h", "--help");
+    p.finalFlag("--version", version, "print the version");
+    return p;
+}
+
 }  // namespace
 
 std::string CommandLine::usage() {
+    AppOptions scratch;
+    bool help = false, version = false;
     return "Usage: lantilo [options]\n"
-           "  (no options)        open the window (640x960) and play\n"
-           "  --headless          no window and no sound device; virtual clock, 1/60 s a frame\n"
-           "                      (without a script it runs 5 s of game time and ends)\n"
-           "  --script FILE       drive the game from a script; ends at its end or at 'quit'\n"
-           "  --seed N            seed the random source\n"
-           "  --data-dir DIR      where the store lives (default: $XDG_DATA_HOME/lantilo)\n"
-           "  --region N          region number the desktop host reports (default: from the locale)\n"
-           "  --size WxH          view size in pixels (default 640x960)\n"
-           "  --screenshot FILE   at the end, write the last frame as PNG\n"
-           "  --help, --version\n"
+           "  (no options)        open the window (640x960) and play\n" +
+           describe(scratch, help, version).help() +
            "Script lines: wait SECONDS | tap X Y | press NAME | reward | screenshot FILE |\n"
            "              dump FILE | quit   (design coordinates, origin bottom-left)\n"
            "Environment: LANTILO_TIME_URL (time service, http or https), LANTILO_DATA_DIR,\n"
@@ -81,46 +97,15 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     o.resDir = env("LANTILO_RES_DIR");
     o.timeUrl = env("LANTILO_TIME_URL");
 
-    auto fail = [&cl](const std::string& why) {
+    bool help = false, version = false;
+    if (!describe(o, help, version).parse(args, cl.error)) {
         cl.action = Action::Error;
-        cl.error = why;
         return cl;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            cl.action = Action::Help;
-            return cl;
-        } else if (a == "--version") {
-            cl.action = Action::Version;
-            return cl;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--script") {
-            if (!value(o.scriptFile)) return fail("--script needs a file");
-        } else if (a == "--seed") {
-            long long n = 0;
-            if (!value(v) || !parseInt(v, 0, (1LL << 62), n)) return fail("--seed needs a non-negative integer");
-            o.seed = static_cast<uint64_t>(n);
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a folder");
-        } else if (a == "--region") {
-            long long n = 0;
-            if (!value(v) || !parseInt(v, -2147483647LL, 2147483647LL, n)) return fail("--region needs an integer");
-            o.region = static_cast<int>(n);
-        } else if (a == "--size") {
-            if (!value(v) || !parseSize(v, o.width, o.height)) return fail("--size needs WxH, e.g. 640x960");
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
-        } else {
-            return fail("unknown option '" + a + "' (try --help)");
-        }
+    }
+    if (help) {
+        cl.action = Action::Help;
+    } else if (version) {
+        cl.action = Action::Version;
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     return cl;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/CommandLine.h"
+#include "app_run_helpers.h"
 
 namespace {
 
@@ -43,30 +45,53 @@ TEST(CommandLine, DefaultsAndEnvironment) {
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(CommandLine::parse({"--seed", "1", "--help"}).action, CommandLine::Action::Help);
     EXPECT_EQ(CommandLine::parse({"--version"}).action, CommandLine::Action::Version);
-    EXPECT_NE(CommandLine::usage().find("--script FILE"), std::string::npos);
+    const std::string usage = CommandLine::usage();
+    for (const char* flag : {"--headless ", "--script FILE ", "--seed N ", "--data-dir DIR ", "--region N ",
+                             "--size WxH ", "--screenshot FILE ", "--help ", "--version "})
+        EXPECT_NE(usage.find(std::string("\n  ") + flag), std::string::npos) << flag << " in\n" << usage;
+}
+
+TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
+    CommandLine cl = CommandLine::parse({"--seed=42", "--size=800x600", "--script=a=b.txt"});
+    ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+    EXPECT_EQ(cl.options.seed, 42u);
+    EXPECT_EQ(cl.options.width, 800);
+    EXPECT_EQ(cl.options.scriptFile, "a=b.txt");
 }
 
 TEST(CommandLine, BadValuesAreRefusedWithAReason) {
+    const std::string size = "--size takes WxH with sides from 64 to 8192, e.g. 640x960, not ";
     struct Case {
         std::vector<std::string> args;
-        const char* reason;
+        std::string error;
     } cases[] = {
-        {{"--seed"}, "--seed"},
-        {{"--seed", "-3"}, "--seed"},
-        {{"--seed", "12abc"}, "--seed"},
-        {{"--region", "x"}, "--region"},
-        {{"--size", "640"}, "--size"},
-        {{"--size", "10x10"}, "--size"},
-        {{"--size", "640x99999"}, "--size"},
-        {{"--script"}, "--script"},
-        {{"--data-dir", ""}, "--data-dir"},
-        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-3"}, "--seed takes a whole number from 0 to 4611686018427387904, not \"-3\""},
+        {{"--seed", "12abc"}, "--seed takes a whole number from 0 to 4611686018427387904, not \"12abc\""},
+        {{"--region", "x"}, "--region takes a whole number from -2147483647 to 2147483647, not \"x\""},
+        {{"--size", "640"}, size + "\"640\""},
+        {{"--size", "10x10"}, size + "\"10x10\""},
+        {{"--size", "640x99999"}, size + "\"640x99999\""},
+        {{"--size", "640x960x2"}, size + "\"640x960x2\""},
+        {{"--script"}, "--script needs a value"},
+        {{"--data-dir", ""}, "--data-dir takes a value that is not empty, not \"\""},
+        {{"--fullscreen"}, "unknown option \"--fullscreen\" (see --help)"},
+        {{"save.json"}, "unexpected argument \"save.json\" (see --help)"},
+        {{"--headless=yes"}, "--headless takes no value"},
     };
     for (const Case& c : cases) {
         CommandLine cl = CommandLine::parse(c.args);
         EXPECT_EQ(cl.action, CommandLine::Action::Error) << c.args[0];
-        EXPECT_NE(cl.error.find(c.reason), std::string::npos) << cl.error;
+        EXPECT_EQ(cl.error, c.error);
     }
+}
+
+TEST(CommandLine, TheProgramRefusesABadOptionWithStatusTwoAndTouchesNoStore) {
+    TempDir dir;
+    GameRun run = runGame(dir.path(), "quit\n", {"--region", "north"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.log.find("lantilo: --region takes a whole number"), std::string::npos) << run.log;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/store.json"));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "engine/core/ArgParser.h"
 
 namespace {
 
@@ -35,71 +38,41 @@ struct Options {
     double delay = 0.0;
 };
 
-const char* USAGE =
-    "usage: lantilo-timeservice [options]\n"
-    "Serves GET /v1/time/net_time on 127.0.0.1.\n"
-    "  --port N          port to listen on (default 8642; 0 picks a free one)\n"
-    "  --fixed SECONDS   always answer this time (seconds since 1970-01-01 UTC)\n"
-    "  --offset SECONDS  add this to the real clock (negative allowed)\n"
-    "  --error           answer 500\n"
-    "  --garbage         answer a body without a time at offset 20\n"
-    "  --delay SECONDS   answer this late (fractions allowed)\n"
-    "  --help            show this text\n"
-    "The first line on standard output is \"listening on http://127.0.0.1:PORT\".\n";
-
-[[noreturn]] void usageError(const std::string& message) {
-    std::cerr << "lantilo-timeservice: " << message << "\n" << USAGE;
-    std::exit(2);
+// The service's options, bound to where parsing stores them.
+engine::ArgParser describe(Options& o, bool& help) {
+    engine::ArgParser p;
+    p.integer("--port", "N", o.port, 0, 65535, "port to listen on (default 8642; 0 picks a free one)");
+    p.integer("--fixed", "SECONDS", o.fixed, 0LL, MAX_TIME,
+              "always answer this time (seconds since 1970-01-01 UTC)");
+    p.integer("--offset", "SECONDS", o.offset, -MAX_TIME, MAX_TIME, "add this to the real clock (negative allowed)");
+    p.flag("--error", o.error, "answer 500");
+    p.flag("--garbage", o.garbage, "answer a body without a time at offset 20");
+    p.decimal("--delay", "SECONDS", o.delay, 0.0, 3600.0, "answer this late (fractions allowed)");
+    p.finalFlag("--help", help, "show this text");
+    p.alias("-h", "--help");
+    return p;
 }
 
-long long parseInteger(const std::string& text, const std::string& option, long long lo,
-                       long long hi) {
-    try {
-        size_t used = 0;
-        long long value = std::stoll(text, &used);
-        if (used == text.size() && value >= lo && value <= hi) return value;
-    } catch (const std::exception&) {
-    }
-    usageError(option + " needs a whole number from " + std::to_string(lo) + " to " +
-               std::to_string(hi) + ", not \"" + text + "\"");
-}
-
-double parseSeconds(const std::string& text, const std::string& option) {
-    try {
-        size_t used = 0;
-        double value = std::stod(text, &used);
-        if (used == text.size() && value >= 0.0 && value <= 3600.0) return value;
-    } catch (const std::exception&) {
-    }
-    usageError(option + " needs seconds from 0 to 3600, not \"" + text + "\"");
+std::string usage() {
+    Options scratch;
+    bool help = false;
+    return "usage: lantilo-timeservice [options]\n"
+           "Serves GET /v1/time/net_time on 127.0.0.1.\n" +
+           describe(scratch, help).help() +
+           "The first line on standard output is \"listening on http://127.0.0.1:PORT\".\n";
 }
 
 Options parseOptions(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << USAGE;
-            std::exit(0);
-        } else if (arg == "--port") {
-            o.port = static_cast<int>(parseInteger(value(), arg, 0, 65535));
-        } else if (arg == "--fixed") {
-            o.fixed = parseInteger(value(), arg, 0, MAX_TIME);
-        } else if (arg == "--offset") {
-            o.offset = parseInteger(value(), arg, -MAX_TIME, MAX_TIME);
-        } else if (arg == "--error") {
-            o.error = true;
-        } else if (arg == "--garbage") {
-            o.garbage = true;
-        } else if (arg == "--delay") {
-            o.delay = parseSeconds(value(), arg);
-        } else {
-            usageError("unknown option \"" + arg + "\"");
-        }
+    bool help = false;
+    std::string error;
+    if (!describe(o, help).parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::cerr << "lantilo-timeservice: " << error << "\n" << usage();
+        std::exit(2);
+    }
+    if (help) {
+        std::cout << usage();
+        std::exit(0);
     }
     return o;
 }
