@@ -554,7 +554,7 @@ void AnimationController::animOver(engine::NodePtr textOver) {
 
 void AnimationController::animOverFunc() {
     if (!mainMenuFactory()) {
-        engine::log("no main menu scene registered, staying on the game screen");
+        engine::logWarning("no main menu scene registered, staying on the game screen");
         return;
     }
     engine::Director::shared().replaceScene(mainMenuFactory()(), engine::Transition::crossFade(0.5f));

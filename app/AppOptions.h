@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Log.h"
+
 struct AppOptions {
     bool headless = false;
     std::string scriptFile;           // --script
@@ -15,5 +17,6 @@ struct AppOptions {
     int width = 640, height = 960;    // --size
     std::string screenshotFile;       // --screenshot
     std::string timeUrl;              // LANTILO_TIME_URL
+    engine::LogLevel logLevel = engine::LogLevel::Warning;  // --verbose / LANTILO_LOG
     bool scripted() const { return !scriptFile.empty(); }
 };

@@ -37,7 +37,7 @@ std::string env(const char* name) {
 }
 
 // The game's options, bound to where parsing stores them.
-engine::ArgParser describe(AppOptions& o, bool& help, bool& version) {
+engine::ArgParser describe(AppOptions& o, bool& verbose, bool& help, bool& version) {
     engine::ArgParser p;
     p.flag("--headless", o.headless,
            "no window and no sound device; virtual clock, 1/60 s a frame\n"
@@ -50,6 +50,7 @@ engine::ArgParser describe(AppOptions& o, bool& help, bool& version) {
     p.value("--size", "WxH", [&o](const std::string& text) { return readSize(text, o.width, o.height); },
             "view size in pixels (default 640x960)");
     p.text("--screenshot", "FILE", o.screenshotFile, "at the end, write the last frame as PNG");
+    p.flag("--verbose", verbose, "log routine steps too, not only warnings and errors");
     p.finalFlag("--help", help, "show this text");
     p.alias("-h", "--help");
     p.finalFlag("--version", version, "print the version");
@@ -60,14 +61,14 @@ engine::ArgParser describe(AppOptions& o, bool& help, bool& version) {
 
 std::string CommandLine::usage() {
     AppOptions scratch;
-    bool help = false, version = false;
+    bool verbose = false, help = false, version = false;
     return "Usage: lantilo [options]\n"
            "  (no options)        open the window (640x960) and play\n" +
-           describe(scratch, help, version).help() +
+           describe(scratch, verbose, help, version).help() +
            "Script lines: wait SECONDS | tap X Y | press NAME | reward | screenshot FILE |\n"
            "              dump FILE | quit   (design coordinates, origin bottom-left)\n"
            "Environment: LANTILO_TIME_URL (time service, http or https), LANTILO_DATA_DIR,\n"
-           "             LANTILO_RES_DIR.\n";
+           "             LANTILO_RES_DIR, LANTILO_LOG (debug, info, warning or error).\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -97,11 +98,23 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     o.resDir = env("LANTILO_RES_DIR");
     o.timeUrl = env("LANTILO_TIME_URL");
 
-    bool help = false, version = false;
-    if (!describe(o, help, version).parse(args, cl.error)) {
+    const std::string levelName = env("LANTILO_LOG");
+    if (!levelName.empty()) {
+        const auto level = engine::logLevelNamed(levelName);
+        if (!level) {
+            cl.action = Action::Error;
+            cl.error = "LANTILO_LOG is debug, info, warning or error, not \"" + levelName + "\"";
+            return cl;
+        }
+        o.logLevel = *level;
+    }
+
+    bool verbose = false, help = false, version = false;
+    if (!describe(o, verbose, help, version).parse(args, cl.error)) {
         cl.action = Action::Error;
         return cl;
     }
+    if (verbose) o.logLevel = engine::LogLevel::Debug;
     if (help) {
         cl.action = Action::Help;
     } else if (version) {

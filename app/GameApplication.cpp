@@ -31,12 +31,12 @@ bool checkAssets() {
     auto& res = engine::Resources::shared();
     auto manifest = res.readFile("manifest.json");
     if (!manifest) {
-        engine::log("asset check failed: manifest.json not found in the asset folder");
+        engine::logError("asset check failed: manifest.json not found in the asset folder");
         return false;
     }
     nlohmann::json j = nlohmann::json::parse(*manifest, nullptr, false);
     if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
-        engine::log("asset check failed: manifest.json is damaged");
+        engine::logError("asset check failed: manifest.json is damaged");
         return false;
     }
     for (const auto& entry : j["files"]) {
@@ -45,19 +45,19 @@ bool checkAssets() {
         std::string path = res.fullPath(name);
         std::error_code ec;
         if (path.empty()) {
-            engine::log("asset check failed: missing file %s", name.c_str());
+            engine::logError("asset check failed: missing file %s", name.c_str());
             return false;
         }
         auto bytes = std::filesystem::file_size(path, ec);
         if (ec || (entry.contains("bytes") && entry["bytes"] != bytes)) {
-            engine::log("asset check failed: %s is damaged (wrong size)", name.c_str());
+            engine::logError("asset check failed: %s is damaged (wrong size)", name.c_str());
             return false;
         }
         std::string why;
         if (name.ends_with(".csb")) why = engine::Layout::validate(name);
         if (name.ends_with(".png") && res.imageSize(name) == engine::Size{}) why = "not a readable picture";
         if (!why.empty()) {
-            engine::log("asset check failed: %s: %s", name.c_str(), why.c_str());
+            engine::logError("asset check failed: %s: %s", name.c_str(), why.c_str());
             return false;
         }
     }

@@ -42,9 +42,9 @@ bool guarded(const char* what, Fn fn) {
     try {
         return fn();
     } catch (const std::exception& e) {
-        engine::log("native %s failed: %s", what, e.what());
+        engine::logError("native %s failed: %s", what, e.what());
     } catch (...) {
-        engine::log("native %s failed", what);
+        engine::logError("native %s failed", what);
     }
     return false;
 }
@@ -58,12 +58,12 @@ void stopGame() {
 
 bool startGame(const std::string& dataDir, const std::string& resDir, int width, int height) {
     if (runningGame()) {
-        engine::log("native start: the game is already running");
+        engine::logWarning("native start: the game is already running");
         return false;
     }
     if (dataDir.empty() || width <= 0 || height <= 0 || width > MAX_VIEW_PIXELS ||
         height > MAX_VIEW_PIXELS) {
-        engine::log("native start: needs a data folder and a view size of 1 to %d pixels",
+        engine::logError("native start: needs a data folder and a view size of 1 to %d pixels",
                     MAX_VIEW_PIXELS);
         return false;
     }
@@ -78,7 +78,7 @@ bool startGame(const std::string& dataDir, const std::string& resDir, int width,
     HostBridge::setHost(std::make_shared<JniHost>(JniHost::savedJavaVM()));
     if (!engine::Backend::startHeadless(
             {static_cast<float>(width), static_cast<float>(height)})) {
-        engine::log("native start: %s", engine::Backend::error().c_str());
+        engine::logError("native start: %s", engine::Backend::error().c_str());
         return false;
     }
     runningGame() = std::make_unique<GameApplication>(options);

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
             break;
     }
     AppOptions& options = cl.options;
+    engine::setLogLevel(options.logLevel);
     if (options.resDir.empty()) options.resDir = CommandLine::defaultResDir(argv[0]);
 
     std::unique_ptr<ScriptRunner> script;

@@ -130,7 +130,8 @@ std::string MahjongManager::boardText() const {
 std::string MahjongManager::readBoardTextOrDeal() {
     std::string text = engine::Store::shared().getString(keys::MAHJONG, "");
     if (isUsableBoardText(text)) return text;
-    engine::log("stored board is missing or unusable (%zu chars), dealing a new one", text.size());
+    engine::log(text.empty() ? engine::LogLevel::Debug : engine::LogLevel::Warning,
+                "stored board is missing or unusable (%zu chars), dealing a new one", text.size());
     shuffleMahjongData();
     return engine::Store::shared().getString(keys::MAHJONG, "");
 }
@@ -192,7 +193,7 @@ void MahjongManager::restartWithNewDeal() {
         engine::Director::shared().replaceScene(factory(false));
         return;
     }
-    engine::log("loaded board has no move and no game screen is registered: rebuilding in place");
+    engine::logDebug("loaded board has no move and no game screen is registered: rebuilding in place");
     initMahjongs(false);
 }
 
@@ -317,7 +318,7 @@ void MahjongManager::startClearMahjongs() {
     const bool over = isGameOver();
     int scoreBeforeBonus = 0;
     if (over) {
-        engine::log("game is over %d", static_cast<int>(remainMahjongs.size()));
+        engine::logDebug("game is over %d", static_cast<int>(remainMahjongs.size()));
         scoreBeforeBonus = engine::Store::shared().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
         gameOverToDo();
     } else {
@@ -456,7 +457,7 @@ bool MahjongManager::isGameOver() {
             remainMahjongs.push_back(cell);
         }
     }
-    engine::log("over!");
+    engine::logDebug("over!");
     return true;
 }
 
@@ -561,7 +562,7 @@ void MahjongManager::toolShuffle() {
     animController->animToolDice(shuffleSprites, shuffleMahjongs);
 
     if (isGameOver()) {
-        engine::log("game is over tool %d", static_cast<int>(remainMahjongs.size()));
+        engine::logDebug("game is over tool %d", static_cast<int>(remainMahjongs.size()));
         canTouch = false;
         const int scoreBeforeBonus =
             engine::Store::shared().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);

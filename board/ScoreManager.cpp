@@ -38,7 +38,7 @@ bool ScoreManager::spendStars(int cost) {
 
 int ScoreManager::getTargetScore(int stage) {
     if (stage < 1) {
-        engine::log("stage = %d, error!", stage);
+        engine::logWarning("stage = %d, error!", stage);
         return kFirstTargets.front();
     }
     if (stage <= static_cast<int>(kFirstTargets.size())) return kFirstTargets[stage - 1];

@@ -65,10 +65,10 @@ bool DesktopHost::isNetworkEnabled() const {
 
 void DesktopHost::showVideo() {
     if (settings_.scripted) return;  // the script's "reward" line plays the host's part
-    if (!VideoStandIn::showOverRunningScene()) engine::log("host: no rewarded video to show now");
+    if (!VideoStandIn::showOverRunningScene()) engine::logInfo("host: no rewarded video to show now");
 }
 
-void DesktopHost::hideBanner() { engine::log("host: banner hidden"); }
+void DesktopHost::hideBanner() { engine::logInfo("host: banner hidden"); }
 
 int32_t DesktopHost::callInt(const std::string& classPath, const std::string& method) {
     if (is(classPath, method, hostcalls::ANDROID_UTILS, hostcalls::GET_REGION_NUM)) return region();

@@ -35,7 +35,7 @@ JNIEnv* currentEnv(JavaVM* vm) {
     if (got == JNI_OK) return static_cast<JNIEnv*>(env);
     if (got != JNI_EDETACHED) return nullptr;
     if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK) {
-        engine::log("host: cannot attach this thread to the Java VM");
+        engine::logError("host: cannot attach this thread to the Java VM");
         return nullptr;
     }
     thread_local AttachedThread attached;

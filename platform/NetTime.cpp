@@ -53,7 +53,7 @@ std::string NetTime::serviceUrl(const std::string& baseUrl) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     size_t scheme = schemeLength(base);
     if (scheme == 0 || base.size() == scheme || base[scheme] == '/' || !isPlainAddress(base)) {
-        engine::log("time service address not usable (only http and https are accepted): \"%s\"",
+        engine::logWarning("time service address not usable (only http and https are accepted): \"%s\"",
                     forLog(baseUrl).c_str());
         return "";
     }

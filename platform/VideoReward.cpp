@@ -7,7 +7,7 @@
 #include "platform/GameKeys.h"
 
 void VideoReward::deliver() {
-    engine::log("获得奖励！");
+    engine::logInfo("获得奖励！");
     auto& store = engine::Store::shared();
     store.setInt(keys::ON_ENTER_CODE, store.getInt(keys::ON_ENTER_CODE_VIDEO_CALL, keys::CODE_NONE));
     store.flush();
@@ -25,7 +25,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_talvo_utils_ViRaUtils_giveVideoReward
     try {
         VideoReward::deliver();
     } catch (const std::exception& e) {
-        engine::log("video reward failed: %s", e.what());
+        engine::logError("video reward failed: %s", e.what());
     }
 }
 #endif

@@ -43,7 +43,7 @@ std::shared_ptr<VideoStandIn> VideoStandIn::showOverRunningScene() {
     auto standIn = std::make_shared<VideoStandIn>();
     standIn->build();
     scene->addChild(standIn, Z_ORDER, NAME);
-    engine::log("host: showing a rewarded video (%d s)", SECONDS);
+    engine::logInfo("host: showing a rewarded video (%d s)", SECONDS);
     return standIn;
 }
 
@@ -118,7 +118,7 @@ void VideoStandIn::finish() {
 void VideoStandIn::skip() {
     unscheduleAll();
     setVisible(false);
-    engine::log("host: rewarded video skipped, no reward");
+    engine::logInfo("host: rewarded video skipped, no reward");
     auto self = shared_from_this();
     engine::Director::shared().post([self] { self->removeFromParent(); });
 }

@@ -31,7 +31,7 @@ template <class T = engine::Node>
 std::shared_ptr<T> findNode(const engine::NodePtr& root, const std::string& name) {
     std::shared_ptr<T> found;
     if (root) found = std::dynamic_pointer_cast<T>(root->findChild(name));
-    if (!found) engine::log("layout node missing: %s", name.c_str());
+    if (!found) engine::logError("layout node missing: %s", name.c_str());
     return found;
 }
 

@@ -108,11 +108,11 @@ void LayerDailyBonus::sendRequest() {
 
 void LayerDailyBonus::onHttpRequestCompleted(const engine::HttpResponse& response) {
     if (!response.succeeded) {
-        engine::log("response failed = %s", response.error.c_str());
+        engine::logWarning("response failed = %s", response.error.c_str());
         return;
     }
     const int32_t nettime = NetTime::parseBody(response.body);
-    engine::log("nettime = %d", nettime);
+    engine::logDebug("nettime = %d", nettime);
     if (nettime == 0) return;
     auto& store = engine::Store::shared();
     store.setInt(keys::DAILY_NETTIME, nettime);

@@ -136,7 +136,7 @@ SceneGame::~SceneGame() = default;
 
 engine::NodePtr SceneGame::takeNode(const engine::NodePtr& parent, const std::string& name) {
     engine::NodePtr node = parent ? parent->findChild(name) : nullptr;
-    if (!node) engine::log("SceneGame: layout node \"%s\" not found", name.c_str());
+    if (!node) engine::logError("SceneGame: layout node \"%s\" not found", name.c_str());
     return node;
 }
 
@@ -150,7 +150,7 @@ void SceneGame::bindButton(const engine::NodePtr& node, void (SceneGame::*handle
     if (!node) return;
     auto button = std::dynamic_pointer_cast<engine::Button>(node);
     if (!button) {
-        engine::log("SceneGame: layout node \"%s\" is not a button", node->getName().c_str());
+        engine::logError("SceneGame: layout node \"%s\" is not a button", node->getName().c_str());
         return;
     }
     button->addClickEventListener([this, handler] { (this->*handler)(); });
@@ -259,7 +259,7 @@ bool SceneGame::touchHammer(int index) {
 void SceneGame::btnPauseCall() {
     frontend::playClickSound();
     if (!pauseSceneFactory()) {
-        engine::log("SceneGame: no pause screen registered");
+        engine::logWarning("SceneGame: no pause screen registered");
         return;
     }
     engine::Director::shared().pushScene(pauseSceneFactory()(), engine::Transition::crossFade(0.3f));

@@ -86,7 +86,7 @@ bool SceneMain::init() {
     audio.playMusic(MENU_MUSIC, true);
 
     ViRaHelper::hideBanner();
-    engine::log("sceneMain init end");
+    engine::logDebug("sceneMain init end");
     return true;
 }
 
@@ -175,7 +175,7 @@ void SceneMain::handleEnterCode() {
     const int code = store.getInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
     if (code == keys::CODE_NONE) return;
     if (code == keys::CODE_VIDEO_REWARD_MAIN) {
-        engine::log("SceneMain onEnterFinish");
+        engine::logDebug("SceneMain onEnterFinish");
         store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) +
                                          LayerVideoFinish::VIDEO_REWARD_STARS);
         store.flush();

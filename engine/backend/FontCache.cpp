@@ -11,7 +11,7 @@
 namespace engine {
 
 FontCache::FontCache() {
-    if (TTF_Init() != 0) log("font: cannot start SDL_ttf: %s", TTF_GetError());
+    if (TTF_Init() != 0) logError("font: cannot start SDL_ttf: %s", TTF_GetError());
 }
 
 FontCache::~FontCache() {
@@ -27,7 +27,7 @@ TTF_Font* FontCache::font(const std::string& fullPath, float size) {
     auto face = faces_.find(fullPath);
     TTF_Font* f = TTF_OpenFontIndex(fullPath.c_str(), px, face == faces_.end() ? 0 : face->second);
     if (!f) {
-        log("font: cannot open \"%s\": %s", fullPath.c_str(), TTF_GetError());
+        logError("font: cannot open \"%s\": %s", fullPath.c_str(), TTF_GetError());
         failed_.insert(fullPath);
         return nullptr;
     }

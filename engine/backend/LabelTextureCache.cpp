@@ -82,7 +82,7 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
     ++renders_;
     const std::string path = Resources::shared().fullPath(label.getFont());
     if (path.empty()) {
-        log("label: font \"%s\" not found", label.getFont().c_str());
+        logError("label: font \"%s\" not found", label.getFont().c_str());
         return e;
     }
     TTF_Font* font = fonts_->font(path, label.getFontSize());
@@ -91,7 +91,7 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
     SDL_Surface* s = outline > 0 ? renderOutlined(font, label, outline)
                                  : renderText(font, label.getString(), label.getTextColor(), 0);
     if (!s) {
-        log("label: cannot render \"%s\": %s", label.getString().c_str(), TTF_GetError());
+        logError("label: cannot render \"%s\": %s", label.getString().c_str(), TTF_GetError());
         return e;
     }
     e.texture = SDL_CreateTextureFromSurface(renderer_, s);

@@ -40,14 +40,14 @@ void OffscreenRenderer::makeSurface(int width, int height) {
     release();
     if (width <= 0 || height <= 0) return;
     if (width > kLargestSide || height > kLargestSide) {
-        log("offscreen: cannot make a %dx%d software renderer: larger than %d pixels a side", width, height,
+        logError("offscreen: cannot make a %dx%d software renderer: larger than %d pixels a side", width, height,
             kLargestSide);
         return;
     }
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
-        log("offscreen: cannot make a %dx%d software renderer: %s", width, height, SDL_GetError());
+        logError("offscreen: cannot make a %dx%d software renderer: %s", width, height, SDL_GetError());
         release();
         return;
     }
@@ -82,18 +82,18 @@ void OffscreenRenderer::render() {
 bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
     renderIfStale();
     if (!surface_) {
-        log("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
+        logError("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
         return false;
     }
     // Written aside and renamed, so a failed write never leaves a partial picture under the name.
     const std::string partial = pngPath + ".partial";
     if (IMG_SavePNG(surface_, partial.c_str()) != 0) {
-        log("screenshot: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
         std::remove(partial.c_str());
         return false;
     }
     if (std::rename(partial.c_str(), pngPath.c_str()) != 0) {
-        log("screenshot: cannot write \"%s\": %s", pngPath.c_str(), std::strerror(errno));
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), std::strerror(errno));
         std::remove(partial.c_str());
         return false;
     }

@@ -47,7 +47,7 @@ OpenAlAudio::OpenAlAudio(const std::string& deviceName) {
     quietenDeviceProbing();
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) {
-        log("audio: no sound device, playing silently");
+        logWarning("audio: no sound device, playing silently");
         return;
     }
     startContext(device, nullptr);
@@ -56,12 +56,12 @@ OpenAlAudio::OpenAlAudio(const std::string& deviceName) {
 OpenAlAudio::OpenAlAudio(Loopback, int sampleRate) {
     loopback_ = true;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        log("audio: no loopback device, playing silently");
+        logWarning("audio: no loopback device, playing silently");
         return;
     }
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device) {
-        log("audio: no loopback device, playing silently");
+        logWarning("audio: no loopback device, playing silently");
         return;
     }
     const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
@@ -76,7 +76,7 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::loopback(int sampleRate) {
 void OpenAlAudio::startContext(ALCdevice* device, const int* attributes) {
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
-        log("audio: cannot start the sound device, playing silently");
+        logWarning("audio: cannot start the sound device, playing silently");
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         return;
@@ -134,7 +134,7 @@ const OpenAlAudio::Sound* OpenAlAudio::sound(const std::string& file) {
     std::string error = "\"" + file + "\" not found";
     std::optional<Pcm> pcm = path.empty() ? std::nullopt : SoundDecoder::decode(path, error);
     if (!pcm) {
-        log("audio: cannot load %s", error.c_str());
+        logError("audio: cannot load %s", error.c_str());
         failed_.insert(file);
         return nullptr;
     }
@@ -145,7 +145,7 @@ const OpenAlAudio::Sound* OpenAlAudio::sound(const std::string& file) {
     alBufferData(s.buffer, s.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
                  pcm->samples.data(), ALsizei(pcm->samples.size() * sizeof(int16_t)), pcm->rate);
     if (alGetError() != AL_NO_ERROR) {
-        log("audio: cannot load \"%s\" into a sound buffer", file.c_str());
+        logError("audio: cannot load \"%s\" into a sound buffer", file.c_str());
         alDeleteBuffers(1, &s.buffer);
         failed_.insert(file);
         return nullptr;

@@ -27,18 +27,18 @@ SDL_Texture* TextureCache::texture(const std::string& name) {
 SDL_Texture* TextureCache::load(const std::string& name) {
     const std::string path = Resources::shared().fullPath(name);
     if (path.empty()) {
-        log("picture: \"%s\" not found", name.c_str());
+        logError("picture: \"%s\" not found", name.c_str());
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (!surface) {
-        log("picture: cannot decode \"%s\": %s", path.c_str(), IMG_GetError());
+        logError("picture: cannot decode \"%s\": %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!t) {
-        log("picture: cannot make a texture of \"%s\": %s", path.c_str(), SDL_GetError());
+        logError("picture: cannot make a texture of \"%s\": %s", path.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -119,7 +119,7 @@ public:
     }
     ActionPtr reverse() const override {
         if (factor_ == 0.f) {
-            logLine("scaleBy(0) has no reverse");
+            logWarning("scaleBy(0) has no reverse");
             return nullptr;
         }
         return act::scaleBy(seconds(), 1.f / factor_);
@@ -399,7 +399,7 @@ ActionPtr eased(ActionPtr action, std::function<float(float)> curve) {
     if (!action) return nullptr;
     auto interval = std::dynamic_pointer_cast<IntervalAction>(action);
     if (!interval) {
-        logLine("easing applies to timed actions only; running the action uneased");
+        logWarning("easing applies to timed actions only; running the action uneased");
         return action;
     }
     return std::make_shared<Ease>(std::move(interval), std::move(curve));
@@ -422,7 +422,7 @@ void Action::start(Node* target) {
 }
 
 ActionPtr Action::reverse() const {
-    logLine("this action has no reverse");
+    logWarning("this action has no reverse");
     return nullptr;
 }
 

@@ -79,7 +79,7 @@ void Director::reset() {
 
 void Director::setDesignResolution(float width, float height) {
     if (!(width > 0.f) || !(height > 0.f)) {
-        log("design resolution %gx%g ignored: sizes must be positive", width, height);
+        logWarning("design resolution %gx%g ignored: sizes must be positive", width, height);
         return;
     }
     designSize_ = {width, height};
@@ -87,7 +87,7 @@ void Director::setDesignResolution(float width, float height) {
 
 void Director::setFrameSize(float widthPx, float heightPx) {
     if (!(widthPx > 0.f) || !(heightPx > 0.f)) {
-        log("frame size %gx%g ignored: sizes must be positive", widthPx, heightPx);
+        logWarning("frame size %gx%g ignored: sizes must be positive", widthPx, heightPx);
         return;
     }
     frameSize_ = {widthPx, heightPx};
@@ -109,11 +109,11 @@ Vec2 Director::frameToDesign(float xPx, float yPx) const {
 
 void Director::runWithScene(const ScenePtr& scene) {
     if (!scene) {
-        logLine("runWithScene: null scene ignored");
+        logWarning("runWithScene: null scene ignored");
         return;
     }
     if (!stack_.empty()) {
-        logLine("runWithScene: a scene is already running; replacing it");
+        logWarning("runWithScene: a scene is already running; replacing it");
         replaceScene(scene);
         return;
     }
@@ -124,7 +124,7 @@ void Director::runWithScene(const ScenePtr& scene) {
 
 void Director::replaceScene(const ScenePtr& scene, Transition t) {
     if (!scene) {
-        logLine("replaceScene: null scene ignored");
+        logWarning("replaceScene: null scene ignored");
         return;
     }
     if (stack_.empty() && !impl_->transition && impl_->requests.empty()) {
@@ -141,7 +141,7 @@ void Director::replaceScene(const ScenePtr& scene, Transition t) {
 
 void Director::pushScene(const ScenePtr& scene, Transition t) {
     if (!scene) {
-        logLine("pushScene: null scene ignored");
+        logWarning("pushScene: null scene ignored");
         return;
     }
     impl_->requests.push_back({Impl::Change::Push, scene, t});
@@ -183,7 +183,7 @@ void Director::applyRequests() {
         impl_->requests.pop_front();
         ScenePtr outgoing = getRunningScene();
         if (r.change == Impl::Change::Pop && stack_.size() < 2) {
-            logLine("popScene: no scene below the running one; ignored");
+            logWarning("popScene: no scene below the running one; ignored");
             continue;
         }
         if (r.change == Impl::Change::Replace && r.scene == outgoing) continue;

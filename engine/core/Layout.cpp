@@ -324,7 +324,7 @@ NodePtr Layout::load(const std::string& file) {
             reason = e.reason;
         }
     }
-    log("layout %s: %s", file.c_str(), reason.c_str());
+    logError("layout %s: %s", file.c_str(), reason.c_str());
     return Node::create();
 }
 
@@ -332,7 +332,7 @@ TimelinePtr Layout::loadTimeline(const std::string& file) {
     std::string reason;
     auto doc = document(file, reason);
     if (!doc) {
-        log("layout %s: %s", file.c_str(), reason.c_str());
+        logError("layout %s: %s", file.c_str(), reason.c_str());
         return nullptr;
     }
     auto* t = field(*doc, "timeline");
@@ -340,7 +340,7 @@ TimelinePtr Layout::loadTimeline(const std::string& file) {
     try {
         return buildTimeline(*t);
     } catch (const LayoutError& e) {
-        log("layout %s: %s", file.c_str(), e.reason.c_str());
+        logError("layout %s: %s", file.c_str(), e.reason.c_str());
         return nullptr;
     }
 }
@@ -348,7 +348,7 @@ TimelinePtr Layout::loadTimeline(const std::string& file) {
 bool Layout::preload(const std::string& file) {
     std::string reason;
     if (document(file, reason)) return true;
-    log("layout %s: %s", file.c_str(), reason.c_str());
+    logError("layout %s: %s", file.c_str(), reason.c_str());
     return false;
 }
 

@@ -62,16 +62,16 @@ void Node::addChild(const NodePtr& child, int localZOrder) {
 
 void Node::addChild(const NodePtr& child, int localZOrder, const std::string& name) {
     if (!child) {
-        logLine("addChild: null child ignored");
+        logWarning("addChild: null child ignored");
         return;
     }
     if (child->parent_) {
-        log("addChild: node \"%s\" already has a parent; ignored", child->name_.c_str());
+        logWarning("addChild: node \"%s\" already has a parent; ignored", child->name_.c_str());
         return;
     }
     for (const Node* n = this; n; n = n->parent_) {
         if (n == child.get()) {
-            log("addChild: node \"%s\" would become its own descendant; ignored",
+            logWarning("addChild: node \"%s\" would become its own descendant; ignored",
                 child->name_.c_str());
             return;
         }
@@ -213,7 +213,7 @@ bool Node::isVisibleInTree() const {
 
 ActionPtr Node::runAction(const ActionPtr& action) {
     if (!action) {
-        logLine("runAction: null action ignored");
+        logWarning("runAction: null action ignored");
         return nullptr;
     }
     action->start(this);

@@ -63,7 +63,7 @@ Size Resources::imageSize(const std::string& name) {
     if (path.empty()) path = name;  // let the provider decide (fixed test providers need no file)
     auto size = imageInfo_->imageSize(path);
     if (!size) {
-        log("image %s: cannot be read", name.c_str());
+        logError("image %s: cannot be read", name.c_str());
         return {};
     }
     return *size;

@@ -87,7 +87,7 @@ void Store::open(const std::string& dataDir) {
     values_.clear();
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) log("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
+    if (ec) logError("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
     path_ = (dataDir.empty() ? std::string(".") : dataDir) + "/store.json";
 
     std::ifstream in(path_, std::ios::binary);
@@ -106,10 +106,10 @@ void Store::open(const std::string& dataDir) {
     values_.clear();
     const std::string aside = path_ + ".damaged";
     if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        log("store %s: %s; moved to %s, starting from defaults", path_.c_str(), reason.c_str(),
+        logWarning("store %s: %s; moved to %s, starting from defaults", path_.c_str(), reason.c_str(),
             aside.c_str());
     } else {
-        log("store %s: %s; cannot move it aside (%s), starting from defaults", path_.c_str(),
+        logWarning("store %s: %s; cannot move it aside (%s), starting from defaults", path_.c_str(),
             reason.c_str(), errnoText().c_str());
     }
 }
@@ -153,11 +153,11 @@ bool Store::flush() {
     std::string reason = "no data folder is open";
     if (path_.empty() || !replaceFile(path_, serialize(values_), reason)) {
         // A full disk fails every flush the same way: say it once, and again when it changes.
-        if (reason != lastFailure_) logLine("store flush failed: " + reason);
+        if (reason != lastFailure_) logError("store flush failed: %s", reason.c_str());
         lastFailure_ = reason;
         return false;
     }
-    if (!lastFailure_.empty()) logLine("store flush works again");
+    if (!lastFailure_.empty()) logWarning("store flush works again");
     lastFailure_.clear();
     ++flushes_;
     return true;

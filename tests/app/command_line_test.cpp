@@ -51,6 +51,50 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag), std::string::npos) << flag << " in\n" << usage;
 }
 
+TEST(CommandLine, LogLevelComesFromVerboseOrTheEnvironment) {
+    struct Case {
+        const char* env;  // LANTILO_LOG, unset when null
+        std::vector<std::string> args;
+        engine::LogLevel level;
+    } cases[] = {
+        {nullptr, {}, engine::LogLevel::Warning},
+        {"info", {}, engine::LogLevel::Info},
+        {"error", {}, engine::LogLevel::Error},
+        {nullptr, {"--verbose"}, engine::LogLevel::Debug},
+        {"error", {"--verbose"}, engine::LogLevel::Debug},
+    };
+    for (const Case& c : cases) {
+        if (c.env) setenv("LANTILO_LOG", c.env, 1);
+        CommandLine cl = CommandLine::parse(c.args);
+        unsetenv("LANTILO_LOG");
+        ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+        EXPECT_EQ(cl.options.logLevel, c.level) << (c.env ? c.env : "unset");
+    }
+    setenv("LANTILO_LOG", "loud", 1);
+    CommandLine bad = CommandLine::parse({});
+    unsetenv("LANTILO_LOG");
+    EXPECT_EQ(bad.action, CommandLine::Action::Error);
+    EXPECT_EQ(bad.error, "LANTILO_LOG is debug, info, warning or error, not \"loud\"");
+}
+
+TEST(CommandLine, NormalPlayIsQuietAndVerboseBringsBackTheRoutineLines) {
+    TimeService service(1766600000);
+    const std::string script = "wait 3\npress btnStart\nwait 3\nquit\n";
+    for (bool verbose : {false, true}) {
+        TempDir dir;
+        GameRun run = runGame(dir.path(), script, verbose ? std::vector<std::string>{"--verbose"}
+                                                          : std::vector<std::string>{},
+                              {"LANTILO_TIME_URL=" + service.url()});
+        ASSERT_EQ(run.status, 0) << run.log;
+        if (verbose) {
+            EXPECT_NE(run.log.find("sceneMain init end\n"), std::string::npos) << run.log;
+            EXPECT_NE(run.log.find("nettime = 1766600000\n"), std::string::npos) << run.log;
+        } else {
+            EXPECT_EQ(run.log, "") << "a normal run logs only warnings and errors";
+        }
+    }
+}
+
 TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
     CommandLine cl = CommandLine::parse({"--seed=42", "--size=800x600", "--script=a=b.txt"});
     ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;

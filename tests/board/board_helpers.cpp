@@ -113,6 +113,7 @@ void BoardFixture::SetUp() {
     std::filesystem::create_directories(workDir);
 
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    engine::setLogLevel(engine::LogLevel::Debug);  // these tests read routine lines too
     resetStore();
     engine::Random::shared().seed(20240611);
     auto& resources = engine::Resources::shared();
@@ -151,6 +152,7 @@ void BoardFixture::TearDown() {
     engine::Store::shared().resetInMemory();
     engine::Audio::setShared(std::make_shared<engine::NullAudio>());
     engine::setLogSink(nullptr);
+    engine::setLogLevel(engine::LogLevel::Warning);
     std::error_code ignored;
     std::filesystem::remove_all(workDir, ignored);
 }

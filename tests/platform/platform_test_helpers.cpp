@@ -26,6 +26,7 @@ void PlatformTest::SetUp() {
     engine::Director::shared().reset();
     logLines.clear();
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    engine::setLogLevel(engine::LogLevel::Debug);  // these tests read routine lines too
     scene = std::make_shared<CountingScene>();
     engine::Director::shared().runWithScene(scene);
     stepFrames(1);
@@ -36,6 +37,7 @@ void PlatformTest::TearDown() {
     engine::HttpClient::setShared(nullptr);
     HostBridge::setHost(nullptr);
     engine::setLogSink(nullptr);
+    engine::setLogLevel(engine::LogLevel::Warning);
     engine::Store::shared().resetInMemory();
     std::filesystem::remove_all(dataDir);
 }

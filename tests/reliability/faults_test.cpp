@@ -73,7 +73,7 @@ TEST(Faults, ATimeServiceThatFailsInAnyWayLeavesTheBonusAloneAndTheGameGoesOn) {
         const std::string url = c.down ? deadAddress() : service.url();
         const std::string dumpFile = dir.path() + ".menu.json";
         const GameRun run = runGame(dir.path(), "wait 3\ndump " + dumpFile + "\npress btnStart\nwait 4\n",
-                                    englishRun(), {"LANTILO_TIME_URL=" + url});
+                                    englishRun(), {"LANTILO_TIME_URL=" + url, "LANTILO_LOG=debug"});
         EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(linesContaining(run.log, c.logged), 1) << run.log;
         if (!c.down) { EXPECT_EQ(service.requests(), 1); }

@@ -90,6 +90,7 @@ void FrontendTest::SetUp() {
     http = std::make_shared<FakeHttpClient>();
     engine::HttpClient::setShared(http);
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    engine::setLogLevel(engine::LogLevel::Debug);  // these tests read routine lines too
     useHost(0, false);
 }
 
@@ -98,6 +99,7 @@ void FrontendTest::TearDown() {
     engine::Store::shared().resetInMemory();
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
     engine::setLogSink(nullptr);
+    engine::setLogLevel(engine::LogLevel::Warning);
     engine::Audio::setShared(std::make_shared<engine::NullAudio>());
     engine::HttpClient::setShared(std::make_shared<engine::OfflineHttpClient>());
     HostBridge::setHost(nullptr);

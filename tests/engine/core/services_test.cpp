@@ -1,5 +1,8 @@
 // Small engine services: the log, the random source, the audio stand-ins and the offline HTTP client.
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core_test_helpers.h"
 #include "engine/core/Audio.h"
@@ -16,13 +19,44 @@ using ServicesTest = CoreTest;
 
 TEST_F(ServicesTest, LogMakesOneLineOfAnyLength) {
     const std::string longText(10000, 'x');
-    log("stage = %d, error!\n\n", 7);
-    log("%s", longText.c_str());
-    log("two\nlines");
+    logWarning("stage = %d, error!\n\n", 7);
+    logError("%s", longText.c_str());
+    log(LogLevel::Warning, "two\nlines");
     ASSERT_EQ(logs().size(), 3u);
     EXPECT_EQ(logs()[0], "stage = 7, error!");
     EXPECT_EQ(logs()[1], longText);
     EXPECT_EQ(logs()[2], "two lines");
+}
+
+TEST_F(ServicesTest, LogWritesOnlyFromItsLevelUpWarningsByDefault) {
+    struct Case {
+        std::optional<LogLevel> level;  // nothing: as the log starts
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"warning", "error"}},
+        {LogLevel::Debug, {"debug", "info", "warning", "error"}},
+        {LogLevel::Info, {"info", "warning", "error"}},
+        {LogLevel::Error, {"error"}},
+    };
+    for (const Case& c : cases) {
+        if (c.level) setLogLevel(*c.level);
+        const size_t before = logs().size();
+        logDebug("debug");
+        logInfo("info");
+        logWarning("warning");
+        logError("error");
+        EXPECT_EQ(std::vector<std::string>(logs().begin() + before, logs().end()), c.written);
+    }
+    setLogLevel(LogLevel::Warning);
+}
+
+TEST(LogLevelNames, NameEachLevelAndNothingElse) {
+    EXPECT_EQ(logLevelNamed("debug"), LogLevel::Debug);
+    EXPECT_EQ(logLevelNamed("info"), LogLevel::Info);
+    EXPECT_EQ(logLevelNamed("warning"), LogLevel::Warning);
+    EXPECT_EQ(logLevelNamed("error"), LogLevel::Error);
+    for (const char* other : {"", "DEBUG", "warn", "verbose"}) EXPECT_FALSE(logLevelNamed(other).has_value()) << other;
 }
 
 TEST_F(ServicesTest, RandomIsSeededAndStaysInRange) {

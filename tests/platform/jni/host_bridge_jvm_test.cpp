@@ -96,9 +96,11 @@ protected:
         engine::Store::shared().open(dataDir);
         engine::Director::shared().reset();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        engine::setLogLevel(engine::LogLevel::Debug);  // these tests read routine lines too
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
+        engine::setLogLevel(engine::LogLevel::Warning);
         HostBridge::setHost(nullptr);
         engine::Director::shared().reset();
         engine::Store::shared().resetInMemory();
