@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Lantilo needs to build, test and play, when any is missing.
+# Installs the Debian packages Lantilo needs, when any is missing: by default only what building
+# and playing need; --test adds the test tool chain, --assets the asset generator's packages.
 set -euo pipefail
 
+usage() { echo "usage: scripts/deps.sh [--test] [--assets]" >&2; exit 2; }
+
+# Building the game and the time service, and playing in a window.
 packages=(
-  g++ cmake make ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libopenal-dev libmpg123-dev libcurl4-openssl-dev
-  libcpp-httplib-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  openjdk-17-jdk-headless clang libclang-rt-14-dev xvfb xauth
-  python3 python3-pil python3-fonttools python3-numpy lame
-  fonts-noto-cjk fonts-dejavu-core libgl1-mesa-dri
+  libcpp-httplib-dev nlohmann-json3-dev libgl1-mesa-dri
 )
-if [ "${1:-}" = "--assets" ]; then
-  packages+=(python3-cairo sox imagemagick)
-fi
+# Asset checks and the asset generator.
+asset_tools=(python3 python3-pil python3-fonttools python3-numpy lame)
+# Tests, benchmarks, fuzzers, the phone library's JVM tests, windows under Xvfb, the package checks.
+test_tools=(
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  openjdk-17-jdk-headless clang libclang-rt-14-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core
+  "${asset_tools[@]}"
+  dpkg-dev file lintian desktop-file-utils appstream
+)
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=("${test_tools[@]}") ;;
+    --assets) packages+=("${asset_tools[@]}" python3-cairo sox imagemagick) ;;
+    *) usage ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 echo "Installing Debian packages: ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+scripts/build.sh lantilo lantilo-timeservice
 
 headless=0
 for a in "$@"; do [ "$a" = "--headless" ] && headless=1; done
