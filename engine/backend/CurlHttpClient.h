@@ -25,7 +25,8 @@ public:
 
     // Only http:// and https:// addresses are fetched; any other fails (delivered in the next step
     // like every completion) with a readable error. A timeout of 0 or less means the default. A
-    // body over kMaxBody fails. No proxy from the environment is used.
+    // body over kMaxBody fails. No proxy from the environment is used. Redirects are not followed:
+    // a 3xx answer fails with its status.
     void get(const HttpRequest& request, std::weak_ptr<void> owner, Callback done) override;
     int pending() const override { return pending_; }
 

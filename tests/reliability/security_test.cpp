@@ -99,6 +99,32 @@ TEST(Security, NothingAServerSendsReachesAPathACommandOrAFormatString) {
     }
 }
 
+// A redirect, to another host or to the same one, is a failed answer: the place it points to, a
+// service with a good time, is never asked.
+TEST(Security, RedirectsAreNotFollowed) {
+    HostileService target({200, "{\"code\":0,\"nettime\":1766577600}", 0, ""});
+    const std::string targetPort = target.url().substr(target.url().rfind(':') + 1);
+    const struct {
+        const char* name;
+        std::string location;
+    } cases[] = {
+        {"another host", "http://localhost:" + targetPort + "/v1/time/net_time"},
+        {"the same host, another port", target.url() + "/v1/time/net_time"},
+        {"the same server, another path", "/v1/time/net_time?again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        HostileService redirecting({302, "", 0, c.location});
+        const GameRun run = runGame(dir.path(), kMenuVisit, englishRun(), {"LANTILO_TIME_URL=" + redirecting.url()});
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(redirecting.requests(), 1);
+        EXPECT_EQ(target.requests(), 0);
+        EXPECT_NE(run.log.find("response failed = HTTP status 302"), std::string::npos) << run.log;
+        EXPECT_FALSE(readStore(dir.path()).contains("LAYERDAILYBONUS_NETTIME"));
+    }
+}
+
 TEST(Security, TheStoreFileIsReadableByItsOwnerOnly) {
     struct Case {
         const char* name;
