@@ -1,6 +1,5 @@
-// Fuzzes the time service's answer parser against its rule: up to ten characters from offset 20,
-// leading spaces, an optional sign, then digits; 0 when nothing fits a 32-bit integer.
-#include <cctype>
+// Fuzzes the time service's answer parser against its rule: the ten characters at offsets 20 to 29
+// are all decimal digits, else no time; 0 when the value does not fit a 32-bit integer.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,17 +10,13 @@
 namespace {
 
 int64_t expectedTime(const std::string& body) {
-    if (body.size() < 20) return 0;
-    const std::string field = body.substr(20, 10);
-    size_t i = 0;
-    while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
-    int64_t sign = 1;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) sign = field[i++] == '-' ? -1 : 1;
+    if (body.size() < 30) return 0;
     int64_t value = 0;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
-    value *= sign;
-    const bool fits = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
-    return fits ? value : 0;
+    for (char c : body.substr(20, 10)) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= std::numeric_limits<int32_t>::max() ? value : 0;
 }
 
 }  // namespace

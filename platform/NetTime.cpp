@@ -68,20 +68,19 @@ std::string NetTime::serviceUrl() {
 bool NetTime::isConfigured() { return !serviceUrl().empty(); }
 
 int32_t NetTime::parseBody(const std::string& body) {
-    if (body.size() < TIME_OFFSET) return 0;
-    const std::string field = body.substr(TIME_OFFSET, TIME_LENGTH);
-    size_t i = 0;
-    while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    // Ten digits at most, so the value always fits 64 bits.
+    if (body.size() < TIME_OFFSET + TIME_LENGTH) return 0;
     int64_t value = 0;
-    for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i)
-        value = value * 10 + (field[i] - '0');
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int32_t>(value);
+    for (size_t i = TIME_OFFSET; i < TIME_OFFSET + TIME_LENGTH; ++i) {
+        if (body[i] < '0' || body[i] > '9') return 0;
+        value = value * 10 + (body[i] - '0');
+    }
+    return value > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(value);
+}
+
+const char* NetTime::whyNotReal(int32_t time, int64_t deviceNow) {
+    if (time < EARLIEST_TIME) return "before the game existed";
+    if (time > deviceNow + MAX_AHEAD_OF_DEVICE_SECONDS) return "more than a day ahead of the device's clock";
+    return nullptr;
 }
 
 bool NetTime::request(std::weak_ptr<void> owner, engine::HttpClient::Callback done,

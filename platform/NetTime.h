@@ -24,10 +24,18 @@ public:
     // True when the setting holds an acceptable address.
     static bool isConfigured();
 
-    // The time in a body: up to ten characters from offset 20 (none when the body is shorter than
-    // 20), leading spaces skipped, an optional sign, the digits up to the first non-digit. 0 when
-    // there are no digits, and 0 when the value does not fit a 32-bit signed integer.
+    // 2025-01-01 00:00 UTC: no true answer of the service is older than the game.
+    static constexpr int64_t EARLIEST_TIME = 1735689600;
+    // How far a true answer may run ahead of the device's clock (a clock that is a little slow).
+    static constexpr int64_t MAX_AHEAD_OF_DEVICE_SECONDS = 86400;
+
+    // The time in a body: the ten characters at offsets 20 to 29, which must all be decimal
+    // digits. 0 when they are not (a shorter body, a space, a sign, a letter) and when the value
+    // does not fit a 32-bit signed integer.
     static int32_t parseBody(const std::string& body);
+    // Why a parsed time cannot be the real time, given the device's clock (seconds since 1970):
+    // before the game existed, or more than a day ahead of the device. Null when it can be.
+    static const char* whyNotReal(int32_t time, int64_t deviceNow);
 
     // Sends the GET with tag "net_time" through engine::HttpClient::shared(); `done` runs on the
     // engine's thread while `owner` lives. Without an acceptable address nothing is sent and `done`

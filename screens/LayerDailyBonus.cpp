@@ -114,6 +114,11 @@ void LayerDailyBonus::onHttpRequestCompleted(const engine::HttpResponse& respons
     const int32_t nettime = NetTime::parseBody(response.body);
     engine::logDebug("nettime = %d", nettime);
     if (nettime == 0) return;
+    // A time that cannot be real would pay now and then lock the bonus until it passes.
+    if (const char* why = NetTime::whyNotReal(nettime, std::time(nullptr))) {
+        engine::logWarning("nettime refused: %s", why);
+        return;
+    }
     auto& store = engine::Store::shared();
     store.setInt(keys::DAILY_NETTIME, nettime);
     store.flush();

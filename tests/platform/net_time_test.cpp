@@ -12,39 +12,60 @@
 
 namespace {
 
-TEST(NetTimeParse, ReadsUpToTenCharactersFromOffsetTwenty) {
+TEST(NetTimeParse, ReadsExactlyTenDigitsAtOffsetTwenty) {
     const std::string pad(20, 'x');
     const std::pair<std::string, int32_t> cases[] = {
         {"", 0},
         {"short body", 0},
         {std::string(19, '1'), 0},                         // one short of offset 20
         {pad, 0},                                          // exactly 20: nothing to read
-        {pad + "7", 7},                                    // fewer than ten left
+        {pad + "7", 0},                                    // fewer than ten left
+        {pad + "176660000", 0},                            // nine digits and the end
         {pad + "1766600000", 1766600000},
         {pad + "1766600000999", 1766600000},               // only ten characters count
-        {pad + "17666000001", 1766600000},
         {"{\"code\":0,\"nettime\":1766600000,\"tz\":\"UTC\"}", 1766600000},
-        {pad + "         5,", 5},                          // right-aligned with spaces
-        {pad + " \t\n12", 12},
-        {pad + "          ", 0},                           // spaces only
-        {pad + "abc", 0},                                  // no digits
+        {pad + "         5,", 0},                          // spaces are not digits
+        {pad + " 176660000", 0},
+        {pad + "          ", 0},
         {pad + "\"unavailable\"", 0},
-        {pad + "12ab34", 12},                              // digits up to the first non-digit
-        {pad + "-42", -42},
-        {pad + "+42", 42},
-        {pad + "+-1", 0},
-        {pad + "- 1", 0},
+        {pad + "99999abcde", 0},                           // digits up to a letter are no time
+        {pad + "176660000x", 0},
+        {pad + "-176660000", 0},                           // no sign
+        {pad + "+176660000", 0},
+        {pad + "0000000042", 42},                          // ten digits; whether real is asked apart
         {pad + "2147483647", 2147483647},                  // the largest 32-bit value
         {pad + "2147483648", 0},                           // out of range: no time
         {pad + "9999999999", 0},
-        {pad + "-2147483648", -214748364},                 // eleven characters: "-214748364" is read
-        {pad + "-999999999", -999999999},
         {std::string(20, '9') + "0000000042", 42},
         {std::string(1 << 16, '9'), 0},                    // huge: ten nines, out of range
-        {std::string(20, ' ') + std::string("\0" "5", 2), 0},
+        {pad + std::string("17666\0" "0000", 10), 0},
     };
     for (const auto& [body, value] : cases)
         EXPECT_EQ(NetTime::parseBody(body), value) << "body: " << body.substr(0, 40);
+}
+
+TEST(NetTimeParse, ATimeBeforeTheGameOrADayAheadOfTheDeviceIsNotReal) {
+    const int64_t device = 1766600000;  // 2025-12-24 18:13 UTC
+    const struct {
+        int64_t time;
+        bool real;
+    } cases[] = {
+        {device, true},
+        {device - 300 * 86400LL, true},  // a device clock ahead of the world is no reason
+        {NetTime::EARLIEST_TIME, true},
+        {NetTime::EARLIEST_TIME - 1, false},
+        {42, false},
+        {device + 86400, true},          // a device a day slow still gets its bonus
+        {device + 86401, false},
+        {2147483647, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        const char* why = NetTime::whyNotReal(static_cast<int32_t>(c.time), device);
+        EXPECT_EQ(why == nullptr, c.real) << (why ? why : "");
+    }
+    EXPECT_STREQ(NetTime::whyNotReal(2147483647, device), "more than a day ahead of the device's clock");
+    EXPECT_STREQ(NetTime::whyNotReal(99999, device), "before the game existed");
 }
 
 TEST(NetTimeAddress, ServiceUrlFromTheBaseAddress) {

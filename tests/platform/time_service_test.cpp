@@ -58,7 +58,6 @@ TEST_F(TimeServiceTest, AnswersTheTimeAsTenCharactersAtOffsetTwenty) {
     };
     const Case cases[] = {
         {{"--fixed", "1766600000"}, 1766600000, false},
-        {{"--fixed", "5"}, 5, false},
         {{}, now, true},
         {{"--offset", "86400"}, now + 86400, true},
         {{"--offset", "-86400"}, now - 86400, true},
@@ -79,6 +78,18 @@ TEST_F(TimeServiceTest, AnswersTheTimeAsTenCharactersAtOffsetTwenty) {
             EXPECT_EQ(time, c.expected);
         EXPECT_EQ(service.stop(SIGTERM), 0);
     }
+}
+
+// A number shorter than ten digits is right-aligned, so the body stays JSON; the game takes it
+// for no time.
+TEST_F(TimeServiceTest, AShortTimeIsLedBySpacesAndIsNoTimeToTheGame) {
+    TimeServiceProcess service({"--fixed", "5"});
+    ASSERT_TRUE(service.started()) << "first line: " << service.firstLine();
+    auto answer = ask(service);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_GE(answer->body.size(), 30u);
+    EXPECT_EQ(answer->body.substr(20, 10), "         5");
+    EXPECT_EQ(NetTime::parseBody(answer->body), 0);
 }
 
 TEST_F(TimeServiceTest, FailingAnswersGiveNoTime) {

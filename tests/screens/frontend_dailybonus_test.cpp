@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -221,6 +222,40 @@ TEST_F(DailyBonusTest, FailedOrTimelessAnswersStoreNothing) {
         EXPECT_FALSE(panel->rootNode->isVisible());
         EXPECT_FALSE(store().has(keys::DAILY_NETTIME));
         EXPECT_FALSE(store().has(keys::DAILY_IS_GOT_TODAY));
+    }
+}
+
+// An answer that cannot be the real time stores nothing: it pays nothing, and the real time
+// afterwards pays once that day, no more.
+TEST_F(DailyBonusTest, AnswersThatCannotBeRealPayNothingAndLockNothing) {
+    const long long deviceNow = std::time(nullptr);
+    const struct {
+        const char* name;
+        std::string body;
+        const char* logLine;
+    } cases[] = {
+        {"the last 32-bit second", timeBody(2147483647),
+         "nettime refused: more than a day ahead of the device's clock"},
+        {"a day and a minute ahead of the device", timeBody(deviceNow + DAY + 60),
+         "nettime refused: more than a day ahead of the device's clock"},
+        {"digits, then letters", "{\"code\":0,\"nettime\":99999abcde}", "nettime = 0"},
+        {"before the game existed", timeBody(1700000000), "nettime refused: before the game existed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStore();
+        logLines.clear();
+        newPanel();
+        http->answer(c.body);
+        EXPECT_TRUE(logged(c.logLine));
+        EXPECT_FALSE(panel->rootNode->isVisible());
+        EXPECT_TRUE(store().values().empty());
+        EXPECT_TRUE(onDisk().empty());
+
+        ASSERT_TRUE(visit(DAY_ONE_NOON));
+        EXPECT_EQ(claim(), 2);
+        EXPECT_FALSE(visit(DAY_ONE_NOON + 3600));
+        EXPECT_EQ(stars(), 2);
     }
 }
 
