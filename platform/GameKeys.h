@@ -19,6 +19,9 @@ inline constexpr const char* DAILY_GOT_DAY = "LAYERDAILYBONUS_GOT_DAY";         
 inline constexpr const char* DAILY_IS_GOT_TODAY = "LAYERDAILYBONUS_IS_GOT_TODAY";  // bool, false
 inline constexpr const char* DAILY_NETTIME = "LAYERDAILYBONUS_NETTIME";            // int, 0
 inline constexpr const char* DAILY_LAST_NETTIME = "LAYERDAILYBONUS_LAST_NETTIME";  // int, 0
+// Seconds east of UTC of the zone the daily bonus counts its days in, kept from the first claim;
+// absent: the device's zone.
+inline constexpr const char* DAILY_UTC_OFFSET = "LAYERDAILYBONUS_UTC_OFFSET";      // int, absent
 inline constexpr const char* ON_ENTER_CODE = "ON_ENTER_CODE";                      // int, 0
 inline constexpr const char* ON_ENTER_CODE_VIDEO_CALL = "ON_ENTER_CODE_VIDEO_CALL";  // int, 0
 

@@ -33,14 +33,31 @@ std::string LayerDailyBonus::layoutFileFor(int language) {
     }
 }
 
-bool LayerDailyBonus::isOtherLocalDate(int32_t first, int32_t second) {
-    const std::time_t a = first, b = second;
-    std::tm da{}, db{};
+bool LayerDailyBonus::isOtherDate(int32_t first, int32_t second, int32_t utcOffset) {
+    constexpr int64_t DAY_SECONDS = 86400;
+    const auto dayNumber = [&](int32_t time) {
+        const int64_t local = int64_t{time} + utcOffset;
+        return local >= 0 ? local / DAY_SECONDS : -((-local + DAY_SECONDS - 1) / DAY_SECONDS);
+    };
+    return dayNumber(first) != dayNumber(second);
+}
+
+int32_t LayerDailyBonus::deviceUtcOffset(int32_t at) {
+    const std::time_t time = at;
+    std::tm local{};
     // localtime_r keeps the zone it first read; the device's zone may have changed since.
     tzset();
-    localtime_r(&a, &da);
-    localtime_r(&b, &db);
-    return da.tm_year != db.tm_year || da.tm_mon != db.tm_mon || da.tm_mday != db.tm_mday;
+    localtime_r(&time, &local);
+    return static_cast<int32_t>(local.tm_gmtoff);
+}
+
+int32_t LayerDailyBonus::dayZoneOffset(int32_t at) {
+    auto& store = engine::Store::shared();
+    if (store.has(keys::DAILY_UTC_OFFSET)) {
+        const int32_t stored = store.getInt(keys::DAILY_UTC_OFFSET, 0);
+        if (stored >= -MAX_UTC_OFFSET && stored <= MAX_UTC_OFFSET) return stored;
+    }
+    return deviceUtcOffset(at);
 }
 
 void LayerDailyBonus::layerDailyBonusInit() {
@@ -130,7 +147,7 @@ void LayerDailyBonus::afterRequestCompleted() {
     const int32_t now = store.getInt(keys::DAILY_NETTIME, 0);
     const int32_t last = store.getInt(keys::DAILY_LAST_NETTIME, 0);
     if (now <= last) return;
-    if (!isOtherLocalDate(now, last)) return;
+    if (!isOtherDate(now, last, dayZoneOffset(now))) return;
     if (store.getInt(keys::DAILY_GOT_DAY, 0) > DAYS - 1) store.setInt(keys::DAILY_GOT_DAY, 0);
     store.setBool(keys::DAILY_IS_GOT_TODAY, false);
     store.flush();
@@ -147,7 +164,9 @@ void LayerDailyBonus::btnGetCall() {
     int day = store.getInt(keys::DAILY_GOT_DAY, 0);
     if (day > DAYS - 1 || day < 0) day = 0;  // a new cycle; a damaged count starts one too
     store.setInt(keys::DAILY_GOT_DAY, day + 1);
-    store.setInt(keys::DAILY_LAST_NETTIME, store.getInt(keys::DAILY_NETTIME, 0));
+    const int32_t nettime = store.getInt(keys::DAILY_NETTIME, 0);
+    store.setInt(keys::DAILY_LAST_NETTIME, nettime);
+    store.setInt(keys::DAILY_UTC_OFFSET, dayZoneOffset(nettime));
     store.setBool(keys::DAILY_IS_GOT_TODAY, true);
     store.flush();
     rootNode->setVisible(false);

@@ -23,8 +23,17 @@ public:
 
     // The panel layout of a language code; codes other than 1 and 2 mean English.
     static std::string layoutFileFor(int language);
-    // True when two times fall on different local calendar dates (the TZ setting decides).
-    static bool isOtherLocalDate(int32_t first, int32_t second);
+    // Zones lie within 18 hours of UTC; a stored offset beyond is damaged.
+    static constexpr int32_t MAX_UTC_OFFSET = 18 * 3600;
+
+    // True when two times fall on different calendar dates in the zone `utcOffset` seconds east
+    // of UTC.
+    static bool isOtherDate(int32_t first, int32_t second, int32_t utcOffset);
+    // Seconds east of UTC of the device's zone (the TZ setting, read afresh) at that time.
+    static int32_t deviceUtcOffset(int32_t at);
+    // The zone the days are counted in: the one stored with the claims, else the device's at
+    // `at`. Days follow one zone, so moving the device's zone never makes a new day.
+    static int32_t dayZoneOffset(int32_t at);
 
     void layerDailyBonusInit();
     void btnGetCall();

@@ -33,7 +33,8 @@ constexpr int kRows = 10;
 const std::set<std::string> kIntKeys = {
     keys::STAR_NUM,       keys::CURRENT_STAGE,      keys::CURRENT_SCORE,  keys::LAST_SCORE,
     keys::LAST_STAGE,     keys::MAX_SCORE,          keys::LANGUAGE_INT,   keys::DAILY_GOT_DAY,
-    keys::DAILY_NETTIME,  keys::DAILY_LAST_NETTIME, keys::ON_ENTER_CODE,  keys::ON_ENTER_CODE_VIDEO_CALL};
+    keys::DAILY_NETTIME,  keys::DAILY_LAST_NETTIME, keys::ON_ENTER_CODE,  keys::ON_ENTER_CODE_VIDEO_CALL,
+    keys::DAILY_UTC_OFFSET};
 const std::set<std::string> kBoolKeys = {keys::CAN_CONTINUE, keys::IS_MUSIC_ON, keys::IS_DOUBLE_CLICK,
                                          keys::DAILY_IS_GOT_TODAY};
 const std::set<std::string> kTextKeys = {keys::MAHJONG, keys::LANGUAGE_STR};

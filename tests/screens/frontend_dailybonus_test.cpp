@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/backend/CurlHttpClient.h"
@@ -152,45 +153,68 @@ TEST_F(DailyBonusTest, TimesAtOrBeforeTheLastClaimAreIgnored) {
     }
 }
 
-TEST_F(DailyBonusTest, DatesAreTakenInTheLocalTimeZone) {
+// A claim keeps the zone its days were counted in; a store whose claim has no zone yet (an older
+// game's) counts in the device's zone, read afresh at each visit.
+TEST_F(DailyBonusTest, DatesAreTakenInTheZoneOfTheClaimsElseInTheDevicesZone) {
     // 2026-03-10 23:30 UTC and 2026-03-11 00:30 UTC; in UTC+8 both fall on 2026-03-11.
     const long long lateEvening = DAY_ONE_NOON + 11 * 3600 + 1800;
     const long long afterMidnight = lateEvening + 3600;
     const struct {
-        const char* tz;
+        std::optional<int32_t> storedZone;
+        const char* deviceZone;
         bool otherDate;
-    } cases[] = {{"UTC0", true}, {"CST-8", false}, {"EST5", false}, {"ABC-0:15", true}};
+    } cases[] = {
+        {std::nullopt, "UTC0", true},       {std::nullopt, "CST-8", false},
+        {std::nullopt, "EST5", false},      {std::nullopt, "ABC-0:15", true},
+        {0, "CST-8", true},                 {8 * 3600, "UTC0", false},
+        {-5 * 3600, "UTC0", false},         {48 * 3600, "UTC0", true},  // damaged: the device's
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tz);
-        setenv("TZ", c.tz, 1);
-        tzset();
-        EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
+        SCOPED_TRACE(testing::Message() << (c.storedZone ? std::to_string(*c.storedZone) : "none")
+                                        << " / " << c.deviceZone);
+        setenv("TZ", c.deviceZone, 1);
         storeFirstClaimAt(lateEvening);
+        if (c.storedZone) store().setInt(keys::DAILY_UTC_OFFSET, *c.storedZone);
         EXPECT_EQ(visit(afterMidnight), c.otherDate);
         EXPECT_EQ(store().getBool(keys::DAILY_IS_GOT_TODAY, true), !c.otherDate);
     }
 }
 
-// The device's zone changes while the game runs (no one re-reads it for the game): the next
-// visit dates both times in the new zone.
-TEST_F(DailyBonusTest, AZoneChangeDuringTheRunIsSeenByTheNextVisit) {
-    const long long lateEvening = DAY_ONE_NOON + 11 * 3600 + 1800;
-    const long long afterMidnight = lateEvening + 3600;
-    const struct {
-        const char* before;
-        const char* after;
-        bool otherDate;
-    } cases[] = {{"UTC0", "CST-8", false}, {"CST-8", "UTC0", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
-        setenv("TZ", c.before, 1);
-        tzset();
-        EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), !c.otherDate);
-        setenv("TZ", c.after, 1);
-        EXPECT_EQ(LayerDailyBonus::isOtherLocalDate(lateEvening, afterMidnight), c.otherDate);
-        storeFirstClaimAt(lateEvening);
-        EXPECT_EQ(visit(afterMidnight), c.otherDate);
+TEST_F(DailyBonusTest, AClaimKeepsTheZoneOfItsDaysAndTheFirstTakesTheDevices) {
+    setenv("TZ", "CST-8", 1);
+    ASSERT_TRUE(visit(DAY_ONE_NOON));
+    claim();
+    EXPECT_EQ(diskInt(keys::DAILY_UTC_OFFSET, -1), 8 * 3600);
+    setenv("TZ", "EST5", 1);
+    ASSERT_TRUE(visit(DAY_ONE_NOON + DAY));
+    claim();
+    EXPECT_EQ(diskInt(keys::DAILY_UTC_OFFSET, -1), 8 * 3600);
+    EXPECT_EQ(diskInt(keys::DAILY_LAST_NETTIME, 0), DAY_ONE_NOON + DAY);
+}
+
+// Each hour the device's zone moves so that its midnight falls within the hour just gone: the days
+// stay those of the first claim's zone, so five hours pay once, and the next real midnight pays.
+TEST_F(DailyBonusTest, MovingTheZoneEveryHourNeverMakesANewDay) {
+    const long long firstClaim = DAY_ONE_NOON + 1800;  // 12:30 UTC
+    ASSERT_TRUE(visit(firstClaim));
+    EXPECT_EQ(claim(), 2);
+    for (int hour = 1; hour <= 5; ++hour) {
+        SCOPED_TRACE(hour);
+        const long long now = firstClaim + hour * 3600LL;
+        // 00:30 local time: UTC+11 at 13:30 UTC, UTC+10 at 14:30, ...
+        const int zoneHours = 11 - (hour - 1);
+        const std::string zone = "ZONE-" + std::to_string(zoneHours);
+        setenv("TZ", zone.c_str(), 1);
+        ASSERT_EQ(LayerDailyBonus::deviceUtcOffset(static_cast<int32_t>(now)), zoneHours * 3600);
+        ASSERT_TRUE(LayerDailyBonus::isOtherDate(static_cast<int32_t>(now - 3600), static_cast<int32_t>(now),
+                                                 zoneHours * 3600))
+            << "the device's own dates differ";
+        EXPECT_FALSE(visit(now));
+        EXPECT_EQ(stars(), 2);
     }
+    setenv("TZ", "UTC0", 1);
+    ASSERT_TRUE(visit(DAY_ONE_NOON + 12 * 3600));  // midnight in the zone of the claims
+    EXPECT_EQ(claim(), 3);
 }
 
 TEST_F(DailyBonusTest, WithoutNetworkNothingIsAskedShownOrStored) {
