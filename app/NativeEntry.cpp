@@ -11,6 +11,7 @@
 #include "app/GameApplication.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
 #include "platform/HostBridge.h"
 #include "platform/JniHost.h"
@@ -25,6 +26,12 @@ enum TouchPhase { TOUCH_BEGAN = 0, TOUCH_MOVED = 1, TOUCH_ENDED = 2 };
 std::unique_ptr<GameApplication>& runningGame() {
     static std::unique_ptr<GameApplication> game;
     return game;
+}
+
+// The data folder of the running game, held from start to stop.
+engine::FolderLock& dataFolderLock() {
+    static engine::FolderLock lock;
+    return lock;
 }
 
 std::string utf8(JNIEnv* env, jstring text) {
@@ -54,6 +61,7 @@ void stopGame() {
     runningGame().reset();
     engine::Director::shared().reset();
     engine::Backend::shutdown();
+    dataFolderLock().release();
 }
 
 bool startGame(const std::string& dataDir, const std::string& resDir, int width, int height) {
@@ -65,6 +73,10 @@ bool startGame(const std::string& dataDir, const std::string& resDir, int width,
         height > MAX_VIEW_PIXELS) {
         engine::logError("native start: needs a data folder and a view size of 1 to %d pixels",
                     MAX_VIEW_PIXELS);
+        return false;
+    }
+    if (dataFolderLock().acquire(dataDir) == engine::FolderLock::Result::Busy) {
+        engine::logError("native start: the game is already running with the data folder %s", dataDir.c_str());
         return false;
     }
     AppOptions options;
@@ -79,6 +91,7 @@ bool startGame(const std::string& dataDir, const std::string& resDir, int width,
     if (!engine::Backend::startHeadless(
             {static_cast<float>(width), static_cast<float>(height)})) {
         engine::logError("native start: %s", engine::Backend::error().c_str());
+        dataFolderLock().release();
         return false;
     }
     runningGame() = std::make_unique<GameApplication>(options);

@@ -2,9 +2,15 @@
 // carried out stops the run with a message naming it.
 #include "app/ScriptRunner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -15,6 +21,54 @@
 #include "engine/core/Renderer.h"
 
 namespace {
+
+// No command needs more; a longer line is no script (a device or a binary file read by mistake).
+constexpr size_t kMaxLineBytes = 4096;
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+std::string lineTooLong(int number) {
+    return "script line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes";
+}
+
+// The length of the UTF-8 sequence that starts `text` at `i` (a printable character), or 0.
+size_t printableSequence(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    const unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second >= 0x90) || (lead == 0xC2 && second < 0xA0))  // overlong, surrogate, C1 control
+        return 0;
+    return length;
+}
+
+// Script text as a message may quote it: control bytes and bytes that are not UTF-8 become \xNN,
+// so nothing a script holds can move the cursor or change the terminal the log is read on.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const size_t n = c >= 0x80 ? printableSequence(text, i) : 0) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+            ++i;
+        }
+    }
+    return out;
+}
 
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -44,14 +98,39 @@ engine::Button* topmostButton(engine::Node& node, const std::string& name, engin
 }  // namespace
 
 bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script " + path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read script " + printable(path) + ": " + std::strerror(errno);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return load(ss.str(), error);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        error = "cannot read script " + printable(path) + ": it is a folder";
+        return false;
+    }
+    // Read in pieces, checking as it comes: a device or a pipe may never end.
+    std::string text;
+    size_t lineStart = 0;
+    int lines = 1;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = "cannot read script " + printable(path) + ": " + std::strerror(errno);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') continue;
+            ++lines;
+            lineStart = text.size() + static_cast<size_t>(i) + 1;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() - lineStart > kMaxLineBytes) error = lineTooLong(lines);
+        if (text.size() > kMaxScriptBytes) error = "script " + printable(path) + ": larger than 16 MiB";
+        if (!error.empty()) break;
+    }
+    ::close(fd);
+    return error.empty() && load(text, error);
 }
 
 bool ScriptRunner::load(const std::string& text, std::string& error) {
@@ -62,6 +141,10 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
+        if (line.size() > kMaxLineBytes) {
+            error = lineTooLong(number);
+            return false;
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
@@ -97,7 +180,7 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
         } else if (verb == "quit" && w.size() == 1) {
             c.kind = Command::Kind::Quit;
         } else {
-            return bad("unknown command '" + line + "'");
+            return bad("unknown command '" + printable(line) + "'");
         }
         commands_.push_back(c);
     }
@@ -148,12 +231,12 @@ bool ScriptRunner::run(const Command& c) {
         case Command::Kind::Screenshot:
             if (!director.renderer()) return fail("no renderer for a screenshot");
             director.renderer()->drawFrame();
-            if (!director.renderer()->saveScreenshot(c.text)) return fail("cannot write " + c.text);
+            if (!director.renderer()->saveScreenshot(c.text)) return fail("cannot write " + printable(c.text));
             return true;
         case Command::Kind::Dump: {
             auto scene = director.getRunningScene();
             if (!scene) return fail("no running scene to dump");
-            if (!SceneDump::writeFile(*scene, c.text)) return fail("cannot write " + c.text);
+            if (!SceneDump::writeFile(*scene, c.text)) return fail("cannot write " + printable(c.text));
             return true;
         }
         case Command::Kind::Quit:
@@ -167,7 +250,7 @@ bool ScriptRunner::press(const Command& c) {
     auto scene = engine::Director::shared().getRunningScene();
     engine::Button* button = scene ? topmostButton(*scene, c.text, nullptr) : nullptr;
     if (!button) {
-        error_ = "script line " + std::to_string(c.line) + ": no visible button '" + c.text + "'";
+        error_ = "script line " + std::to_string(c.line) + ": no visible button '" + printable(c.text) + "'";
         return false;
     }
     // Pressed as a finger would: at its centre, through the touch dispatch, so a shield or a dialog

@@ -1,6 +1,7 @@
 // The game program: parses the command line, starts the backend and the desktop host, runs the game
 // in a window or headless (optionally from a script) and writes a final screenshot.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
 #include "engine/core/Director.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
@@ -69,6 +71,22 @@ void driveScriptEachFrame(ScriptRunner* script) {
     engine::Director::shared().post(*tick);
 }
 
+// One copy of the game per data folder, held until the process ends. False when another copy runs.
+bool takeDataFolder(engine::FolderLock& lock, const std::string& dataDir) {
+    switch (lock.acquire(dataDir)) {
+        case engine::FolderLock::Result::Held:
+            return true;
+        case engine::FolderLock::Result::Busy:
+            std::fprintf(stderr, "lantilo: the game is already running with the data folder %s\n", dataDir.c_str());
+            return false;
+        case engine::FolderLock::Result::Unavailable:
+            engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it at the same time",
+                        dataDir.c_str(), lock.error().c_str());
+            return true;
+    }
+    return true;
+}
+
 bool writeScreenshot(const std::string& file) {
     auto* renderer = engine::Director::shared().renderer();
     if (!renderer) return false;
@@ -108,6 +126,12 @@ int main(int argc, char** argv) {
         }
         script->setRewardHandler(&VideoReward::deliver);
     }
+
+    // A write beyond the file size limit (ulimit -f) then fails like one on a full disk, and is
+    // reported as one, instead of the signal ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    engine::FolderLock folderLock;
+    if (!takeDataFolder(folderLock, options.dataDir)) return 1;
 
     HostBridge::setHost(std::make_shared<DesktopHost>(
         DesktopHost::Settings{options.region, options.timeUrl, options.scripted()}));

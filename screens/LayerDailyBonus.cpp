@@ -161,6 +161,7 @@ void LayerDailyBonus::btnGetCall() {
         rootNode->setVisible(false);
         return;
     }
+    const engine::Store::FlushGroup claim;  // the day and its stars reach the disk together
     int day = store.getInt(keys::DAILY_GOT_DAY, 0);
     if (day > DAYS - 1 || day < 0) day = 0;  // a new cycle; a damaged count starts one too
     store.setInt(keys::DAILY_GOT_DAY, day + 1);

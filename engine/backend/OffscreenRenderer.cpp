@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/backend/SceneRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/TempFile.h"
 
 namespace engine {
 
@@ -85,16 +87,24 @@ bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
         logError("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
         return false;
     }
-    // Written aside and renamed, so a failed write never leaves a partial picture under the name.
-    const std::string partial = pngPath + ".partial";
-    if (IMG_SavePNG(surface_, partial.c_str()) != 0) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
-        std::remove(partial.c_str());
+    // Written beside the target under a fresh name and renamed over it: a failed write never leaves
+    // a partial picture under the name, and no link or device at either name is written through.
+    TempFile partial;
+    if (!partial.create(pngPath, 0666)) {
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), partial.error().c_str());
         return false;
     }
-    if (std::rename(partial.c_str(), pngPath.c_str()) != 0) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), std::strerror(errno));
-        std::remove(partial.c_str());
+    const int fd = ::dup(partial.fd());
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out && fd >= 0) ::close(fd);
+    SDL_RWops* rw = out ? SDL_RWFromFP(out, SDL_TRUE) : nullptr;
+    if (!rw && out) std::fclose(out);
+    if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) {
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), rw ? IMG_GetError() : std::strerror(errno));
+        return false;
+    }
+    if (!partial.replaceTarget()) {
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), partial.error().c_str());
         return false;
     }
     return true;

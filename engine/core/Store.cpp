@@ -5,16 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
+#include "engine/core/TempFile.h"
 
 namespace engine {
 
@@ -22,7 +28,12 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string errnoText() { return std::strerror(errno); }
+// A real store is under 2 KB; anything past this is not one, and is never read whole.
+constexpr size_t kMaxFileBytes = 1 << 20;
+// Damaged files set aside, newest kept; the oldest goes when one more would pass this.
+constexpr size_t kDamagedCopiesKept = 5;
+
+std::string errnoText(int err = errno) { return std::strerror(err); }
 
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
@@ -37,43 +48,154 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Writes `data` to `path` so that a crash at any moment leaves the old file or the new one.
 bool replaceFile(const std::string& path, const std::string& data, std::string& reason) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        reason = "cannot create " + tmp + ": " + errnoText();
+    TempFile tmp;
+    if (!tmp.create(path, 0600)) {
+        reason = tmp.error();
         return false;
     }
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
-        reason = "cannot write " + tmp + ": " + errnoText();
-        ::close(fd);
-        ::unlink(tmp.c_str());
+    if (!writeAll(tmp.fd(), data) || ::fsync(tmp.fd()) != 0) {
+        reason = "cannot write " + path + ": " + errnoText();
         return false;
     }
-    if (::close(fd) != 0) {
-        reason = "cannot close " + tmp + ": " + errnoText();
-        ::unlink(tmp.c_str());
+    if (!tmp.replaceTarget()) {
+        reason = tmp.error();
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        reason = "cannot rename " + tmp + ": " + errnoText();
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder is synced.
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    TempFile::syncFolderOf(path);  // the rename itself is durable only once the folder is synced
     return true;
+}
+
+struct FileText {
+    enum class Outcome { Missing, Read, Damaged, Unreadable } outcome;
+    std::string text;    // when Read
+    std::string reason;  // when Damaged or Unreadable
+};
+
+// Reads the store file if it is a regular file of a sane size; never follows a link, never
+// waits on a FIFO, never reads a device.
+FileText readStoreFile(const std::string& path) {
+    using Outcome = FileText::Outcome;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return {Outcome::Missing, "", ""};
+        if (err == ELOOP) return {Outcome::Damaged, "", "a link, not a regular file"};
+        if (err == ENXIO) return {Outcome::Damaged, "", "not a regular file"};
+        return {Outcome::Unreadable, "", errnoText(err)};
+    }
+    FileText result{Outcome::Read, "", ""};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result = {Outcome::Unreadable, "", errnoText()};
+    } else if (!S_ISREG(st.st_mode)) {
+        result = {Outcome::Damaged, "", "not a regular file"};
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+        result = {Outcome::Damaged, "", "larger than 1 MB"};
+    } else {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = {Outcome::Unreadable, "", errnoText()};
+                break;
+            }
+            if (n == 0) break;
+            result.text.append(buffer, static_cast<size_t>(n));
+            if (result.text.size() > kMaxFileBytes) {  // it grew while being read
+                result = {Outcome::Damaged, "", "larger than 1 MB"};
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// The order of set-aside copies: by their time stamp, then by the number added within one second.
+struct DamagedName {
+    std::string stamp;
+    long number = 0;
+    std::string file;
+    bool operator<(const DamagedName& o) const { return std::tie(stamp, number) < std::tie(o.stamp, o.number); }
+};
+
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+// Renames `from` to `to` unless `to` exists.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};  // a file system without the flag: check, then rename
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The copies of `path` set aside so far, oldest first.
+std::vector<DamagedName> damagedCopies(const std::string& path) {
+    const std::string folder = TempFile::folderOf(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + Store::kDamagedInfix;
+    std::vector<DamagedName> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        DamagedName d{name.substr(prefix.size(), 15), 0, entry.path().string()};
+        const std::string rest = name.substr(prefix.size() + d.stamp.size());
+        if (d.stamp.size() != 15 || d.stamp[8] != '-') continue;
+        if (!rest.empty()) {
+            char* end = nullptr;
+            d.number = std::strtol(rest.c_str() + 1, &end, 10);
+            if (rest[0] != '-' || *end != '\0' || d.number <= 0) continue;
+        }
+        found.push_back(d);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Moves a damaged store aside under a time-stamped name, keeping the newest few copies. Returns
+// what the log line should say about it.
+std::string keepDamagedCopy(const std::string& path) {
+    const std::string stamp = utcStamp();
+    const std::string base = path + Store::kDamagedInfix + stamp;
+    // Within one second, numbers go on from the highest copy of that second, so names keep the order.
+    long n = 0;
+    for (const DamagedName& d : damagedCopies(path))
+        if (d.stamp == stamp) n = std::max(n, d.number + 1);
+    std::string aside = n ? base + "-" + std::to_string(n) : base;
+    while (!renameNoReplace(path, aside)) {
+        if (errno != EEXIST || n > 1000) return "cannot move it aside (" + errnoText() + ")";
+        aside = base + "-" + std::to_string(++n);
+    }
+    std::string said = "kept as " + aside;
+    const std::vector<DamagedName> copies = damagedCopies(path);
+    for (size_t i = 0; i + kDamagedCopiesKept < copies.size(); ++i) {
+        if (::unlink(copies[i].file.c_str()) == 0) said += ", the oldest copy " + copies[i].file + " removed";
+    }
+    return said;
+}
+
+// Temporaries of writers killed inside a flush. In a folder this process holds the lock of, no
+// other writer can be at work, so every one left is dead.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string prefix = std::filesystem::path(TempFile::prefixOf(path)).filename().string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFile::folderOf(path), ec)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) ::unlink(entry.path().c_str());
+    }
 }
 
 }  // namespace
@@ -85,38 +207,34 @@ Store& Store::shared() {
 
 void Store::open(const std::string& dataDir) {
     values_.clear();
+    readOnly_ = false;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) logError("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
     path_ = (dataDir.empty() ? std::string(".") : dataDir) + "/store.json";
+    if (FolderLock::heldByThisProcess(dataDir)) removeStaleTemporaries(path_);
 
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return;  // first start: defaults
+    const FileText file = readStoreFile(path_);
+    using Outcome = FileText::Outcome;
+    if (file.outcome == Outcome::Missing) return;  // first start: defaults
+    if (file.outcome == Outcome::Unreadable) {
+        // Not the file's fault (permissions, a failing disk): keep it untouched and write nothing.
+        readOnly_ = true;
+        logError("store %s: cannot read it (%s); playing without saving, the file is left as it is", path_.c_str(),
+            file.reason.c_str());
+        return;
     }
-    std::string reason;
-    if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in.bad() && parse(text.str(), values_)) return;
-        reason = in.bad() ? "unreadable" : "not a JSON object of numbers, booleans and texts";
-    } else {
-        reason = "unreadable: " + errnoText();
-    }
+    if (file.outcome == Outcome::Read && parse(file.text, values_)) return;
     values_.clear();
-    const std::string aside = path_ + ".damaged";
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        logWarning("store %s: %s; moved to %s, starting from defaults", path_.c_str(), reason.c_str(),
-            aside.c_str());
-    } else {
-        logWarning("store %s: %s; cannot move it aside (%s), starting from defaults", path_.c_str(),
-            reason.c_str(), errnoText().c_str());
-    }
+    const std::string reason =
+        file.outcome == Outcome::Read ? "not a JSON object of numbers, booleans and texts" : file.reason;
+    logWarning("store %s: %s; %s, starting from defaults", path_.c_str(), reason.c_str(), keepDamagedCopy(path_).c_str());
 }
 
 void Store::resetInMemory() {
     values_.clear();
     path_.clear();
+    readOnly_ = false;
 }
 
 int32_t Store::getInt(const std::string& key, int32_t def) const {
@@ -150,6 +268,7 @@ bool Store::flush() {
         flushDue_ = true;
         return true;
     }
+    if (readOnly_) return false;  // the file could not be read: it is kept as it is
     std::string reason = "no data folder is open";
     if (path_.empty() || !replaceFile(path_, serialize(values_), reason)) {
         // A full disk fails every flush the same way: say it once, and again when it changes.

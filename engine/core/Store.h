@@ -15,8 +15,15 @@ public:
 
     static Store& shared();
 
-    // Opens DATA_DIR/store.json (creating the folder). A missing file means defaults; a damaged
-    // one is moved to store.json.damaged with one log line, and the store starts empty.
+    // Where a damaged store is set aside: store.json.damaged-YYYYMMDD-HHMMSS (UTC), with -N added
+    // for more than one in a second.
+    static constexpr const char* kDamagedInfix = ".damaged-";
+
+    // Opens DATA_DIR/store.json (creating the folder). A missing file means defaults. A damaged
+    // one (not a regular file, over 1 MB, not a store) is set aside under a time-stamped name, the
+    // newest few kept, with one log line, and the store starts empty. One that cannot be read
+    // (permissions, a disk error) is left alone: one log line, and no flush writes anything.
+    // When this process holds the folder's FolderLock, temporaries left by killed runs are removed.
     void open(const std::string& dataDir);
     // Forgets everything and detaches from any file (tests).
     void resetInMemory();
@@ -32,8 +39,9 @@ public:
 
     // Writes every value: temporary file, fsync, rename over the old file, fsync of the folder.
     // On failure the old file stays untouched, one log line reports it, and the values stay in
-    // memory for the next flush. Returns whether the file now holds the values. Inside a
-    // FlushGroup it only notes that a flush is due and returns true.
+    // memory for the next flush. Returns whether the file now holds the values (never when the
+    // file could not be read at open). Inside a FlushGroup it only notes that a flush is due and
+    // returns true.
     bool flush();
 
     // While a group lives, flushes wait; when the outermost group ends, one flush writes them all
@@ -64,6 +72,7 @@ private:
     std::string lastFailure_;  // reason of the last failed flush, empty after a good one
     int openGroups_ = 0;
     bool flushDue_ = false;
+    bool readOnly_ = false;  // the file could not be read: it is kept, never written
 };
 
 }  // namespace engine

@@ -48,7 +48,14 @@ GameRun runGame(const std::string& dataDir, const std::string& script,
                 const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::string scriptFile = dataDir + "/../" + std::filesystem::path(dataDir).filename().string() + ".script";
     std::ofstream(scriptFile) << script;
-    std::string logFile = scriptFile + ".log";
+    GameRun run = runGameOnScriptFile(dataDir, scriptFile, args, env);
+    std::filesystem::remove(scriptFile);
+    return run;
+}
+
+GameRun runGameOnScriptFile(const std::string& dataDir, const std::string& scriptFile,
+                            const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::string logFile = dataDir + "/../" + std::filesystem::path(dataDir).filename().string() + ".log";
 
     std::vector<std::string> argv = {LANTILO_BIN, "--headless", "--data-dir", dataDir, "--script", scriptFile};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -74,7 +81,6 @@ GameRun runGame(const std::string& dataDir, const std::string& script,
     GameRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     run.log = slurp(logFile);
-    std::filesystem::remove(scriptFile);
     std::filesystem::remove(logFile);
     return run;
 }

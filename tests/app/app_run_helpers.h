@@ -25,6 +25,9 @@ private:
 // environment entries ("NAME=value"); TZ is UTC unless given.
 GameRun runGame(const std::string& dataDir, const std::string& script,
                 const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
+// The same with a script file that is already there (or is not a file at all).
+GameRun runGameOnScriptFile(const std::string& dataDir, const std::string& scriptFile,
+                            const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
 nlohmann::json readStore(const std::string& dataDir);
 
 // The time service on a free loopback port, serving a fixed time; stopped on destruction.

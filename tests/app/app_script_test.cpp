@@ -179,6 +179,36 @@ TEST(AppScript, BadScriptLinesStopTheRunWithStatusTwo) {
     }
 }
 
+// What is no script at all is refused with status 2 and a message that names the fault, and the
+// game never starts; nothing a script holds reaches the log raw.
+TEST(AppScript, ScriptsThatAreNoTextAreRefusedWithStatusTwo) {
+    TempDir files;
+    const std::string folder = files.path() + "/a-folder";
+    std::filesystem::create_directory(folder);
+    const std::string longLine = files.path() + "/long.script";
+    std::ofstream(longLine) << "wait 1\n# " << std::string(5000, 'x') << "\nwait 1\n";
+    const std::string binary = files.path() + "/binary.script";
+    std::ofstream(binary) << "wait 1\n\x1b[2J\x9b\xff\xe4\xb8\xad run\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"a folder", folder, "lantilo: cannot read script " + folder + ": it is a folder\n"},
+        {"endless bytes without a line break", "/dev/zero", "lantilo: script line 1: longer than 4096 bytes\n"},
+        {"a long line", longLine, "lantilo: script line 2: longer than 4096 bytes\n"},
+        {"binary bytes", binary, "lantilo: script line 2: unknown command '\\x1B[2J\\x9B\\xFF\xe4\xb8\xad run'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir game;
+        const GameRun run = runGameOnScriptFile(game.path(), c.script);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.log, c.message);
+        EXPECT_FALSE(std::filesystem::exists(game.path() + "/store.json"));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -38,13 +39,6 @@ const std::set<std::string> kIntKeys = {
 const std::set<std::string> kBoolKeys = {keys::CAN_CONTINUE, keys::IS_MUSIC_ON, keys::IS_DOUBLE_CLICK,
                                          keys::DAILY_IS_GOT_TODAY};
 const std::set<std::string> kTextKeys = {keys::MAHJONG, keys::LANGUAGE_STR};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 template <typename T>
 std::optional<T> valueOf(const StoreValues& values, const char* key) {
@@ -113,6 +107,13 @@ std::string tapLine(int cell) {
 
 }  // namespace
 
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 StoreFile readStoreFile(const std::string& dataDir) {
     StoreFile file;
     const std::string path = dataDir + "/store.json";
@@ -120,6 +121,16 @@ StoreFile readStoreFile(const std::string& dataDir) {
     file.present = true;
     file.damaged = !engine::Store::parse(slurp(path), file.values);
     return file;
+}
+
+std::vector<std::string> storeTemporaries(const std::string& dataDir) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("store.json.tmp", 0) == 0) found.push_back(name);
+    }
+    return found;
 }
 
 std::vector<std::string> storeProblems(const StoreValues& values) {
@@ -231,13 +242,16 @@ GameProcess::~GameProcess() {
     }
 }
 
-bool GameProcess::kill() {
+bool GameProcess::running() {
     if (status_ >= 0) return false;
     int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        return false;
-    }
+    if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return false;
+}
+
+bool GameProcess::kill() {
+    if (!running()) return false;
     ::kill(pid_, SIGKILL);
     return true;
 }

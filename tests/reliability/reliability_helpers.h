@@ -25,6 +25,10 @@ struct StoreFile {
     StoreValues values;
 };
 StoreFile readStoreFile(const std::string& dataDir);
+// A whole file's bytes; empty when it cannot be read.
+std::string slurp(const std::string& path);
+// The temporary files a flush left in DATA_DIR (one killed inside a flush leaves one).
+std::vector<std::string> storeTemporaries(const std::string& dataDir);
 
 // Everything wrong with a stored state, one sentence each; empty for a state the game can have
 // flushed: typed keys, a board text of 100 digits that obeys gravity and packing, a stage and
@@ -53,6 +57,8 @@ public:
 
     // SIGKILL now; true when the process was still running (it had not exited yet).
     bool kill();
+    // Whether it has not ended yet.
+    bool running();
     // Waits for the end: the exit status, or 128 + the signal.
     int wait();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -87,7 +88,8 @@ TEST(Security, NothingAServerSendsReachesAPathACommandOrAFormatString) {
         EXPECT_EQ(run.log.find(marker), std::string::npos) << "the answer reached the log";
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename());
-        EXPECT_EQ(files, std::vector<std::string>{"store.json"});
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"store.json", "store.lock"}));
         const StoreFile store = readStoreFile(dir.path());
         ASSERT_TRUE(store.present && !store.damaged);
         EXPECT_TRUE(storeProblems(store.values).empty());

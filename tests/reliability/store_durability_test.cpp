@@ -1,7 +1,10 @@
 // The store survives the game being killed at any moment, a full disk and a read-only folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,13 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMovesPerRun = 120;
 const char* const kResumeCaption = "Stage :";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
@@ -112,7 +108,7 @@ void killChain(int worker, int kills, Clock::duration longestRun, KillTally& tal
         if (wasKilled) {
             ++killed;
             ++tally.kills;
-            if (fs::exists(dir.path() + "/store.json.tmp")) ++tally.duringFlush;
+            if (!storeTemporaries(dir.path()).empty()) ++tally.duringFlush;
         } else {
             ++tally.finishedFirst;
         }
@@ -245,12 +241,68 @@ TEST(StoreDurability, AFullDiskOrReadOnlyFolderKeepsTheOldFileAndTheGameGoesOn) 
         EXPECT_NE(second.log.find("store flush failed: cannot"), std::string::npos) << second.log;
         EXPECT_NE(second.log.find(c.reason), std::string::npos) << second.log;
         EXPECT_EQ(slurp(dataDir + "/store.json"), before);
-        EXPECT_FALSE(fs::exists(dataDir + "/store.json.tmp"));
+        EXPECT_TRUE(storeTemporaries(dataDir).empty());
         const std::string shown = boardInDump(nlohmann::json::parse(slurp(dumpFile), nullptr, false));
         EXPECT_EQ(std::count(shown.begin(), shown.end(), '9'),
                   std::count(board.begin(), board.end(), '9') + static_cast<long>(group.size()))
             << "the game went on with the move in memory";
     }
+}
+
+// Runs the program with the file size limit at 0, as `ulimit -f 0` does, and SIGXFSZ at its
+// default (which ends a process); its standard error goes through a pipe, which the limit spares.
+GameRun runWithoutFileGrowth(const std::string& dataDir, const std::string& script) {
+    const std::string scriptFile = dataDir + ".script";
+    std::ofstream(scriptFile) << script;
+    int err[2];
+    if (pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        signal(SIGXFSZ, SIG_DFL);
+        dup2(err[1], 2);
+        close(err[0]);
+        std::vector<std::string> args = {LANTILO_BIN, "--headless", "--data-dir", dataDir, "--script", scriptFile};
+        for (const auto& a : englishRun()) args.push_back(a);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(LANTILO_BIN, argv.data());
+        _exit(127);
+    }
+    close(err[1]);
+    GameRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) run.log.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    fs::remove(scriptFile);
+    return run;
+}
+
+// Under a file size limit of 0 every flush fails; the game says so as for a full disk and plays
+// on, and what was stored before is kept.
+TEST(StoreDurability, AFileSizeLimitIsReportedLikeAFullDiskAndTheGameGoesOn) {
+    TempDir dir;
+    GameRun fresh = runWithoutFileGrowth(dir.path(), "wait 2\npress btnStart\nwait 4\n");
+    EXPECT_EQ(fresh.status, 0) << fresh.log;
+    EXPECT_NE(fresh.log.find("store flush failed: cannot write " + dir.path() + "/store.json: File too large"),
+              std::string::npos) << fresh.log;
+    EXPECT_FALSE(fs::exists(dir.path() + "/store.json"));
+    EXPECT_TRUE(storeTemporaries(dir.path()).empty());
+
+    ASSERT_EQ(runGame(dir.path(), "wait 2\npress btnStart\nwait 4\n", englishRun({"--seed", "5"})).status, 0);
+    const std::string before = slurp(dir.path() + "/store.json");
+    const std::vector<int> group = firstGroup(readStore(dir.path()).value("mahjong", ""));
+    ASSERT_GE(group.size(), 2u);
+    GameRun limited = runWithoutFileGrowth(dir.path(), "wait 2\npress btnContinueEN\nwait 1\n" + doubleTap(group[0]) + "wait 2\n");
+    EXPECT_EQ(limited.status, 0) << limited.log;
+    EXPECT_NE(limited.log.find("File too large"), std::string::npos) << limited.log;
+    EXPECT_EQ(slurp(dir.path() + "/store.json"), before);
+    EXPECT_TRUE(storeTemporaries(dir.path()).empty());
 }
 
 }  // namespace

@@ -90,6 +90,16 @@ TEST_F(DailyBonusTest, FirstDayOffersTwoStarsWithDayOneReady) {
     EXPECT_EQ(diskInt(keys::DAILY_LAST_NETTIME, 0), DAY_ONE_NOON);
 }
 
+// A crash between two writes of one claim would leave the day taken without its stars.
+TEST_F(DailyBonusTest, AClaimIsOneWriteOfTheDayWithItsStars) {
+    ASSERT_TRUE(visit(DAY_ONE_NOON));
+    const uint64_t flushes = store().flushCount();
+    EXPECT_EQ(claim(), 2);
+    EXPECT_EQ(store().flushCount(), flushes + 1);
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 2);
+    EXPECT_TRUE(diskBool(keys::DAILY_IS_GOT_TODAY, false));
+}
+
 TEST_F(DailyBonusTest, SameDateOffersNothingAndTheNextDateShowsTheCheckMark) {
     ASSERT_TRUE(visit(DAY_ONE_NOON));
     claim();

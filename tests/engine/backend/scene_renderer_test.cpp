@@ -1,6 +1,8 @@
 // Drawing the node tree offscreen: transforms, opacity and tint through the tree, drawing order,
 // transitions, label caching and screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +239,43 @@ TEST_F(SceneRendererTest, ScreenshotThatCannotBeWrittenFailsAndLeavesNoFile) {
     EXPECT_NE(lines[0].find(target), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target + ".partial"));
+}
+
+// Another user who can write the screenshot folder plants a link or a device where the picture
+// goes: nothing is written through it or over it.
+TEST_F(SceneRendererTest, ScreenshotNeverWritesThroughALinkOrOverAnythingButAFile) {
+    show();
+    const std::string victim = dir.file("victim");
+    std::ofstream(victim) << "root only";
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+
+    const std::string planted = dir.file("planted.png");
+    ASSERT_EQ(::symlink(victim.c_str(), (planted + ".partial").c_str()), 0);  // the old temporary name
+    EXPECT_TRUE(screen.renderer().saveScreenshot(planted));
+    EXPECT_EQ(slurp(planted).substr(1, 3), "PNG");
+
+    const std::string link = dir.file("link.png");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(screen.renderer().saveScreenshot(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    const std::string fifo = dir.file("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(screen.renderer().saveScreenshot(fifo));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    setLogSink(nullptr);
+
+    EXPECT_EQ(slurp(victim), "root only");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("link.png: it is not a regular file"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("fifo.png: it is not a regular file"), std::string::npos) << lines[1];
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 TEST_F(SceneRendererTest, MissingOrBrokenPictureIsLoggedOnceAndDrawsNothing) {

@@ -1,17 +1,26 @@
 // The key-value store: typed values with defaults, the file format, damaged files, failed flushes,
 // and durability when the writing process is killed at any moment.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "core_test_helpers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Store.h"
 
 using namespace engine;
@@ -43,6 +52,40 @@ protected:
     void write(const std::string& path, const std::string& text) const {
         std::ofstream(path, std::ios::binary) << text;
     }
+    // The names in `folder` that start with `prefix`, sorted.
+    static std::vector<std::string> namesStarting(const std::string& folder, const std::string& prefix) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> temporaries() const { return namesStarting(dir, "store.json.tmp"); }
+    std::vector<std::string> damagedCopies(const std::string& folder) const {
+        return namesStarting(folder, "store.json.damaged-");
+    }
+};
+
+// Writes to files fail for the life of this object, as under `ulimit -f 0`.
+class NoFileGrowth {
+public:
+    NoFileGrowth() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrowth() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, savedSignal_);
+    }
+
+private:
+    rlimit saved_ {};
+    sighandler_t savedSignal_ = SIG_DFL;
 };
 
 TEST_F(StoreTest, TypedReadsFallBackToTheirDefaults) {
@@ -87,41 +130,161 @@ TEST_F(StoreTest, FlushWritesSortedCompactJsonThatReopens) {
     Store again;
     again.open(dir + "/nested/folder");
     EXPECT_EQ(again.values(), store.values());
-    EXPECT_FALSE(std::filesystem::exists(dir + "/nested/folder/store.json.tmp"));
+    EXPECT_TRUE(namesStarting(dir + "/nested/folder", "store.json.tmp").empty());
 }
 
-TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReported) {
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"not json", "{\"a\": 1"},
-        {"empty", ""},
-        {"an array", "[1, 2]"},
-        {"a float", R"({"a": 1.5})"},
-        {"a nested object", R"({"a": {"b": 1}})"},
-        {"null", R"({"a": null})"},
-        {"too big", R"({"a": 2147483648})"},
-        {"too small", R"({"a": -2147483649})"},
+// Anything at store.json that is not a store, whatever it is, is set aside whole and play starts
+// from defaults; nothing hangs on a FIFO or reads a device without end.
+TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
+    const std::string oversize = "{\"a\":\"" + std::string(1 << 20, 'x') + "\"}";
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> make;  // false: cannot be made here
+        std::string text;                                    // what a regular file held
     };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
-        write(file(), text);
+    auto text = [&](const std::string& t) {
+        return [this, t](const std::string& path) { write(path, t); return true; };
+    };
+    const std::vector<Case> cases = {
+        {"not json", text("{\"a\": 1"), "{\"a\": 1"},
+        {"empty", text(""), ""},
+        {"an array", text("[1, 2]"), "[1, 2]"},
+        {"a float", text(R"({"a": 1.5})"), R"({"a": 1.5})"},
+        {"a nested object", text(R"({"a": {"b": 1}})"), R"({"a": {"b": 1}})"},
+        {"null", text(R"({"a": null})"), R"({"a": null})"},
+        {"too big a number", text(R"({"a": 2147483648})"), R"({"a": 2147483648})"},
+        {"too small a number", text(R"({"a": -2147483649})"), R"({"a": -2147483649})"},
+        {"over 1 MB", text(oversize), oversize},
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, ""},
+        {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, ""},
+        {"a link to a good store", [this](const std::string& p) {
+             write(dir + "/elsewhere.json", R"({"a": 7})");
+             return symlink((dir + "/elsewhere.json").c_str(), p.c_str()) == 0;
+         }, ""},
+        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, ""},
+        {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir + "/" + std::to_string(&c - cases.data());
+        std::filesystem::create_directory(folder);
+        const std::string path = folder + "/store.json";
+        if (!c.make(path)) {
+            std::cout << "skipped '" << c.name << "': cannot make one here (" << std::strerror(errno) << ")\n";
+            continue;
+        }
+        struct stat made {};
+        ASSERT_EQ(lstat(path.c_str(), &made), 0);
         const size_t before = logs().size();
-        store.open(dir);
+        store.open(folder);
         EXPECT_TRUE(store.values().empty());
-        EXPECT_FALSE(std::filesystem::exists(file()));
-        EXPECT_EQ(read(file() + ".damaged"), text);
+        struct stat gone {};
+        EXPECT_NE(lstat(path.c_str(), &gone), 0) << "store.json is still there";
+        const std::vector<std::string> copies = damagedCopies(folder);
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string copy = folder + "/" + copies[0];
+        struct stat kept {};
+        ASSERT_EQ(lstat(copy.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, made.st_ino) << "the damaged copy is the very file";
+        if (S_ISREG(made.st_mode)) { EXPECT_EQ(read(copy), c.text); }
         ASSERT_EQ(logs().size(), before + 1);
-        EXPECT_NE(logs().back().find("store.json.damaged"), std::string::npos);
+        EXPECT_NE(logs().back().find("kept as " + copy), std::string::npos) << logs().back();
         // The game goes on and its next flush makes a good file again.
         store.setInt("a", 1);
         ASSERT_TRUE(store.flush());
         Store again;
-        again.open(dir);
+        again.open(folder);
         EXPECT_EQ(again.getInt("a", 0), 1);
     }
     // The largest and smallest int32 are not damage.
     std::map<std::string, Store::Value> values;
     EXPECT_TRUE(Store::parse(R"({"a": 2147483647, "b": -2147483648, "c": false})", values));
     EXPECT_EQ(std::get<int32_t>(values["b"]), INT32_MIN);
+}
+
+// Every damage keeps its own copy, named by its time; only the five newest stay. A copy from an
+// older version of the game (store.json.damaged) is never touched.
+TEST_F(StoreTest, EachDamagedFileKeepsItsOwnCopyUpToTheNewestFive) {
+    write(file() + ".damaged", "from an older version");
+    for (int i = 1; i <= 7; ++i) {
+        write(file(), "damage " + std::to_string(i));
+        store.open(dir);
+        ASSERT_FALSE(std::filesystem::exists(file()));
+    }
+    const std::vector<std::string> copies = damagedCopies(dir);
+    ASSERT_EQ(copies.size(), 5u);
+    std::set<std::string> held;
+    for (const auto& name : copies) {
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(store\.json\.damaged-\d{8}-\d{6}(-\d+)?)"))) << name;
+        held.insert(read(dir + "/" + name));
+    }
+    EXPECT_EQ(held, (std::set<std::string>{"damage 3", "damage 4", "damage 5", "damage 6", "damage 7"}));
+    EXPECT_EQ(read(file() + ".damaged"), "from an older version");
+    EXPECT_NE(logs().back().find("the oldest copy"), std::string::npos) << logs().back();
+}
+
+// A store the game may not read is not damaged: it stays where it is, untouched, the game says so
+// and saves nothing over it. Run as an unprivileged user, since root reads any file.
+TEST_F(StoreTest, AStoreThatCannotBeReadIsKeptAndNeverWritten) {
+    const std::string stored = R"({"STAR_NUM":40})";
+    write(file(), stored);
+    ASSERT_EQ(chmod(file().c_str(), 0), 0);
+    const uid_t nobody = 65534;
+    if (geteuid() == 0) { ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0); }
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(3);
+        std::string lines;
+        engine::setLogSink([&](const std::string& line) { lines += line + "\n"; });
+        Store s;
+        s.open(dir);
+        s.setInt("STAR_NUM", 0);
+        const bool flushed = s.flush();
+        lines += std::string("values ") + (s.values().size() == 1 ? "1" : "other") + ", flushed " +
+                 (flushed ? "yes" : "no") + "\n";
+        if (::write(report[1], lines.data(), lines.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(said, "store " + file() + ": cannot read it (Permission denied); playing without saving, the file "
+                    "is left as it is\nvalues 1, flushed no\n");
+    ASSERT_EQ(chmod(file().c_str(), 0600), 0);
+    EXPECT_EQ(read(file()), stored);
+    EXPECT_TRUE(damagedCopies(dir).empty());
+    EXPECT_TRUE(temporaries().empty());
+}
+
+// Another user who can write the folder plants links where the store writes; nothing written
+// follows them.
+TEST_F(StoreTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+    const std::string victim = dir + "/victim";
+    write(victim, "root only");
+    store.open(dir);
+    ASSERT_EQ(symlink(victim.c_str(), (file() + ".tmp").c_str()), 0);  // the old fixed temporary name
+    store.setInt("ON_ENTER_CODE", 0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(read(victim), "root only");
+    EXPECT_EQ(read(file()), "{\"ON_ENTER_CODE\":0}\n");
+
+    // A link put in place of the store itself, after it was opened, is not replaced either.
+    std::filesystem::remove(file());
+    ASSERT_EQ(symlink(victim.c_str(), file().c_str()), 0);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(read(victim), "root only");
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_NE(logs().back().find("is not a regular file"), std::string::npos) << logs().back();
+    EXPECT_EQ(temporaries(), std::vector<std::string>{"store.json.tmp"});
 }
 
 TEST_F(StoreTest, AMissingFileMeansDefaultsWithoutComplaint) {
@@ -137,19 +300,21 @@ TEST_F(StoreTest, AFailedFlushKeepsTheOldFileAndTheValues) {
     store.setInt("a", 1);
     ASSERT_TRUE(store.flush());
     const std::string old = read(file());
-    // A folder where the temporary file must go makes every write fail.
-    std::filesystem::create_directory(file() + ".tmp");
-    store.setInt("a", 2);
-    EXPECT_FALSE(store.flush());
+    {
+        const NoFileGrowth full;
+        store.setInt("a", 2);
+        EXPECT_FALSE(store.flush());
+        ASSERT_FALSE(logs().empty());
+        EXPECT_EQ(logs().back(), "store flush failed: cannot write " + file() + ": File too large");
+        // The same failure again is not repeated in the log.
+        const size_t lines = logs().size();
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(logs().size(), lines);
+    }
     EXPECT_EQ(read(file()), old);
-    ASSERT_FALSE(logs().empty());
-    EXPECT_EQ(logs().back().rfind("store flush failed: ", 0), 0u) << logs().back();
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(store.getInt("a", 0), 2);
-    // The same failure again is not repeated in the log; recovery is.
-    const size_t lines = logs().size();
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(logs().size(), lines);
-    std::filesystem::remove(file() + ".tmp");
+    // Recovery is logged once.
     EXPECT_TRUE(store.flush());
     EXPECT_EQ(logs().back(), "store flush works again");
     Store again;
