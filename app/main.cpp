@@ -80,8 +80,8 @@ bool takeDataFolder(engine::FolderLock& lock, const std::string& dataDir) {
             std::fprintf(stderr, "lantilo: the game is already running with the data folder %s\n", dataDir.c_str());
             return false;
         case engine::FolderLock::Result::Unavailable:
-            engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it at the same time",
-                        dataDir.c_str(), lock.error().c_str());
+            engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it too",
+                               dataDir.c_str(), lock.error().c_str());
             return true;
     }
     return true;
