@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "board/ScoreManager.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Timings.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
@@ -16,6 +18,7 @@
 #include "platform/GameKeys.h"
 
 namespace act = engine::act;
+namespace timing = rules::timing;
 using engine::Vec2;
 
 namespace {
@@ -25,9 +28,9 @@ constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.c
 constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
 constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
 constexpr const char* kHintTimer = "animHint";
-constexpr int kBoardCells = 100;
-constexpr int kStageEndLimit = 10;
-constexpr int kCountDownSteps = 20;
+constexpr int kBoardCells = rules::kCells;
+constexpr int kStageEndLimit = timing::kStageEndClearLimit;
+constexpr int kCountDownSteps = timing::kBonusCountSteps;
 
 AnimationController::MainMenuFactory& mainMenuFactory() {
     static AnimationController::MainMenuFactory factory;
@@ -161,9 +164,9 @@ void AnimationController::animStartLabel(engine::LabelPtr label, bool last, cons
     float y = label->getPositionY();
     const MahjongBoard* board = &grid;
     label->runAction(act::sequence({
-        act::easeQuarticOut(act::moveTo(1.f, {visibleSize.width / 2, y})),
-        act::wait(0.5f),
-        act::easeQuarticIn(act::moveTo(1.f, {0.f, y})),
+        act::easeQuarticOut(act::moveTo(timing::kOpeningSlideIn, {visibleSize.width / 2, y})),
+        act::wait(timing::kOpeningHold),
+        act::easeQuarticIn(act::moveTo(timing::kOpeningSlideOut, {0.f, y})),
         callOnWith(this, label, [last, board](AnimationController& c, const engine::LabelPtr& l) {
             c.animStartLabelCall(l, last, *board);
         }),
@@ -222,12 +225,12 @@ void AnimationController::animStartMusicFunc() { playEffect("Music/landing.mp3")
 float AnimationController::animClearMahjong(MahjongList tiles, int limit) {
     const int count = static_cast<int>(tiles.size());
     const bool stageEnd = limit == kStageEndLimit;
-    const float interval = stageEnd ? 0.2f : 0.1f;
+    const float interval = stageEnd ? timing::kStageEndClearStep : timing::kClearStep;
     if (stageEnd) {
         // Labels left from an earlier stage end would otherwise stay on screen with no reference.
         animClearBonusLabelRemove();
         float w = visibleSize.width, h = visibleSize.height;
-        bonusLabel = engine::Label::create(bonusText(ScoreManager::getBonusScore(count, 2000)), fontName, 50);
+        bonusLabel = engine::Label::create(bonusText(ScoreManager::getBonusScore(count, rules::kBonusBase)), fontName, 50);
         bonusLabel->setPosition(w / 2, 0.6f * h);
         addChild(bonusLabel);
         remainLabel = engine::Label::create(remainText(count), fontName, 38);
@@ -249,7 +252,7 @@ float AnimationController::animClearMahjong(MahjongList tiles, int limit) {
 
 float AnimationController::getAnimClearMahjongDelay(int count, int limit, bool stageEnd) {
     if (count <= 0 || limit <= 0) return 0.f;
-    return static_cast<float>(std::min(count, limit) - 1) * (stageEnd ? 0.2f : 0.1f);
+    return static_cast<float>(std::min(count, limit) - 1) * (stageEnd ? timing::kStageEndClearStep : timing::kClearStep);
 }
 
 void AnimationController::animClearDelay(MahjongList tiles, float delay, int index, bool withSound,
@@ -390,7 +393,7 @@ void AnimationController::animBlink(MahjongList tiles) {
     for (const MahjongPtr& tile : tiles) {
         if (!tile->sprite) continue;
         tile->sprite->runAction(act::sequence({
-            act::blink(1.5f, 5),
+            act::blink(timing::kBlink, 5),
             callOnWith(this, tile->sprite, [](AnimationController& c, const engine::SpritePtr& p) { c.funcBlink(p); }),
         }));
     }
@@ -408,8 +411,8 @@ void AnimationController::animMoveDown(MahjongList falling, MahjongList shifting
         const MahjongPtr& tile = falling[i];
         const bool last = i + 1 == falling.size();
         tile->sprite->runAction(act::sequence({
-            act::moveBy(0.1f, {0.f, 0.4f * u}),
-            act::moveBy(0.15f, {0.f, -u * static_cast<float>(tile->moveCount)}),
+            act::moveBy(timing::kFallHop, {0.f, 0.4f * u}),
+            act::moveBy(timing::kFallDrop, {0.f, -u * static_cast<float>(tile->moveCount)}),
             callOn(this, [shifting, tile, last, board](AnimationController& c) {
                 c.moveByDownCall(shifting, tile, last, *board);
             }),
@@ -443,7 +446,7 @@ void AnimationController::animMoveLeft(MahjongList shifting, const MahjongBoard&
     const MahjongBoard* board = &grid;
     for (const MahjongPtr& tile : shifting) {
         tile->sprite->runAction(act::sequence({
-            act::moveBy(0.1f, {-u * static_cast<float>(tile->moveCount), 0.f}),
+            act::moveBy(timing::kShift, {-u * static_cast<float>(tile->moveCount), 0.f}),
             callOn(this, [tile, board](AnimationController& c) { c.moveByLeftCall(tile, *board); }),
         }));
     }
@@ -495,13 +498,14 @@ void AnimationController::animClearBonusDelay(int index, float delay) {
 }
 
 void AnimationController::animClearBonusDelayFunc(int count) {
-    if (bonusLabel) bonusLabel->setString(bonusText(ScoreManager::getBonusScore(count, 2000)));
+    if (bonusLabel) bonusLabel->setString(bonusText(ScoreManager::getBonusScore(count, rules::kBonusBase)));
 }
 
 void AnimationController::animBonus(int scoreBeforeBonus, ScoreManager* scores, int remaining) {
     if (!bonusLabel) return;
     bonusLabel->runAction(act::sequence({
-        act::spawn({act::moveBy(0.3f, {0.f, 0.17f * visibleSize.height}), act::scaleTo(0.3f, 0.9f)}),
+        act::spawn({act::moveBy(timing::kBonusLift, {0.f, 0.17f * visibleSize.height}),
+                    act::scaleTo(timing::kBonusLift, 0.9f)}),
         callOn(this, [scoreBeforeBonus, scores, remaining](AnimationController& c) {
             c.funcAddBonus(scoreBeforeBonus, scores, remaining);
         }),
@@ -509,7 +513,7 @@ void AnimationController::animBonus(int scoreBeforeBonus, ScoreManager* scores, 
 }
 
 void AnimationController::funcAddBonus(int scoreBeforeBonus, ScoreManager* scores, int remaining) {
-    const int bonus = ScoreManager::getBonusScore(remaining, 2000);
+    const int bonus = ScoreManager::getBonusScore(remaining, rules::kBonusBase);
     if (scores) scores->animAddScore(scoreBeforeBonus, bonus);
     animBonusMinus(bonus);
 }
@@ -520,7 +524,7 @@ void AnimationController::animBonusMinus(int bonus) {
     const float step = -static_cast<float>(bonus) / kCountDownSteps;
     for (int k = 0; k < kCountDownSteps; ++k) {
         bonusLabel->runAction(act::sequence({
-            act::wait(0.1f * static_cast<float>(k)),
+            act::wait(timing::kBonusCountStep * static_cast<float>(k)),
             callOn(this, [value, step](AnimationController& c) { c.funcBonusMinus(value, step); }),
         }));
         value += step;
@@ -565,13 +569,13 @@ void AnimationController::animToolDice(std::vector<engine::SpritePtr> oldPicture
     if (!oldPictures.empty()) touchShield->setVisible(true);
     for (const engine::SpritePtr& picture : oldPictures) {
         picture->runAction(act::sequence({
-            act::scaleTo(0.2f, 0.f),
+            act::scaleTo(timing::kShuffleShrink, 0.f),
             callOnWith(this, picture, [](AnimationController& c, const engine::SpritePtr& p) { c.funcDiceIn(p); }),
         }));
     }
     for (const MahjongPtr& tile : tiles) {
         if (!tile->sprite) continue;
-        tile->sprite->runAction(act::sequence({act::wait(0.2f), act::scaleTo(0.2f, 1.f)}));
+        tile->sprite->runAction(act::sequence({act::wait(timing::kShuffleShrink), act::scaleTo(timing::kShuffleGrow, 1.f)}));
     }
 }
 
@@ -651,7 +655,7 @@ void AnimationController::animHint(MahjongList tiles) {
     std::weak_ptr<engine::Node> weak = weak_from_this();
     scheduleOnce([weak]() {
         if (auto node = weak.lock()) static_cast<AnimationController&>(*node).updateAnimHint(0.f);
-    }, 5.f, kHintTimer);
+    }, timing::kHintIdle, kHintTimer);
 }
 
 void AnimationController::updateAnimHint(float) {

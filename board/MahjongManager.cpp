@@ -6,6 +6,8 @@
 
 #include "animation/AnimationController.h"
 #include "board/ScoreManager.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Timings.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
@@ -17,29 +19,15 @@
 
 namespace {
 
-constexpr int kRows = 10;
-constexpr int kCols = 10;
-constexpr int kCells = kRows * kCols;
-constexpr int kKinds = 5;
-constexpr int kEmptyKind = 9;
-constexpr char kEmptyChar = '9';
+using rules::kCells;
+using rules::kCols;
+using rules::kEmptyChar;
+using rules::kEmptyKind;
+using rules::kKinds;
+using rules::kRows;
+namespace timing = rules::timing;
 constexpr float kOriginY = 166.75f;
 constexpr const char* kBasePicture = "SceneGame/mj0.png";
-
-constexpr float kOpeningLength = 2.5f;
-constexpr int kOrdinaryClearLimit = 20;
-constexpr int kStageEndClearLimit = 10;
-constexpr int kPraiseFrom = 5;
-constexpr float kFallLength = 0.25f;
-constexpr float kShiftLength = 0.1f;
-constexpr float kBlinkAfter = 0.2f;
-constexpr float kBlinkLength = 1.5f;
-constexpr float kFireLength = 1.5f;
-constexpr float kBonusCountLength = 2.3f;
-constexpr float kEndPause = 2.0f;
-constexpr int kMostTilesForBonus = 9;
-constexpr int kBonusBase = 2000;
-constexpr float kShuffleEndDelay = 0.4f;
 
 std::string pictureName(int kind) { return "SceneGame/mj" + std::to_string(kind) + ".png"; }
 
@@ -182,7 +170,7 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     if (isNewStage) {
         canTouch = false;
         animController->animStart(board);
-        delayTimeFunc([this] { funcHint(); }, kOpeningLength);
+        delayTimeFunc([this] { funcHint(); }, timing::kOpening);
     } else {
         animController->animHint(clearableMahjongs);
     }
@@ -325,17 +313,17 @@ void MahjongManager::startClearMahjongs() {
         animController->animHint(clearableMahjongs);
     }
 
-    float t = animController->animClearMahjong(sameMahjongs, kOrdinaryClearLimit);
+    float t = animController->animClearMahjong(sameMahjongs, timing::kClearLimit);
     const engine::Vec2 scoreTarget = scoreLabel ? scoreLabel->convertToWorldSpace({0.f, 0.f}) : engine::Vec2{};
     animController->animScoreFly(count, sameMahjongs.front()->sprite->getPosition(), scoreTarget);
-    if (count >= kPraiseFrom) delayTimeFunc([this, count] { funcGood(count); }, t);
+    if (count >= rules::kPraiseFrom) delayTimeFunc([this, count] { funcGood(count); }, t);
     if (!moveDownMahjongs.empty()) {
         delayTimeFunc([this] { funcMoveDown(); }, t);
-        t += kFallLength;
+        t += timing::kFall;
     }
     if (!moveLeftMahjongs.empty()) {
         delayTimeFunc([this] { funcMoveLeft(); }, t);
-        t += kShiftLength;
+        t += timing::kShift;
     }
     delayTimeFunc([this, over] { funcCanTouch(over); }, t);
     if (over) whenOver(t, scoreBeforeBonus);
@@ -466,7 +454,7 @@ void MahjongManager::gameOverToDo() {
     const int stage = store.getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
     int score = store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
     const int target = ScoreManager::getTargetScore(stage);
-    const int bonus = ScoreManager::getBonusScore(static_cast<int>(remainMahjongs.size()), kBonusBase);
+    const int bonus = ScoreManager::getBonusScore(static_cast<int>(remainMahjongs.size()), rules::kBonusBase);
 
     score += bonus;
     store.setInt(keys::CURRENT_SCORE, score);
@@ -491,27 +479,27 @@ void MahjongManager::gameOverToDo() {
 
 void MahjongManager::whenOver(float delay, int scoreBeforeBonus) {
     const int remaining = static_cast<int>(remainMahjongs.size());
-    float t = delay + kBlinkAfter;
+    float t = delay + timing::kBlinkAfter;
     delayTimeFunc([this, tiles = remainMahjongs] { funcBlink(tiles); }, t);
-    t += kBlinkLength;
+    t += timing::kBlink;
     delayTimeFunc([this] { funcGameOver(); }, t);
-    t += AnimationController::getAnimClearMahjongDelay(remaining, kStageEndClearLimit, true);
-    if (remaining <= kMostTilesForBonus) {
+    t += AnimationController::getAnimClearMahjongDelay(remaining, timing::kStageEndClearLimit, true);
+    if (remaining <= rules::kMostTilesForBonus) {
         delayTimeFunc([this] { funcFire(); }, t);
-        t += kFireLength;
+        t += timing::kFireToBonus;
         delayTimeFunc([this, scoreBeforeBonus] { funcBonus(scoreBeforeBonus); }, t);
-        t += kBonusCountLength;
+        t += timing::kBonusCount;
     }
-    t += kEndPause;
+    t += timing::kEndPause;
     delayTimeFunc([this] { funcGameOverAfter(); }, t);
 }
 
 void MahjongManager::funcBlink(MahjongList tiles) { animController->animBlink(std::move(tiles)); }
 
-void MahjongManager::funcGameOver() { animController->animClearMahjong(remainMahjongs, kStageEndClearLimit); }
+void MahjongManager::funcGameOver() { animController->animClearMahjong(remainMahjongs, timing::kStageEndClearLimit); }
 
 void MahjongManager::funcFire() {
-    animController->animFire(kStageEndClearLimit);
+    animController->animFire(timing::kStageEndClearLimit);
     engine::Audio::shared().playEffect("Music/applause1.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -567,7 +555,7 @@ void MahjongManager::toolShuffle() {
         const int scoreBeforeBonus =
             engine::Store::shared().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
         gameOverToDo();
-        whenOver(kShuffleEndDelay, scoreBeforeBonus);
+        whenOver(timing::kShuffleEnd, scoreBeforeBonus);
     } else {
         animController->animHint(clearableMahjongs);
     }

@@ -2,20 +2,19 @@
 // counting score label.
 #include "board/ScoreManager.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 
+#include "board/rules/Rules.h"
+#include "board/rules/Score.h"
+#include "board/rules/Timings.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 
 namespace {
-constexpr std::array<int, 9> kFirstTargets = {1000, 2500, 4500, 7000, 9000, 11500, 14000, 17000, 20000};
-constexpr int kTargetStepAfterTable = 3500;
-constexpr int kCountSteps = 20;
-constexpr float kCountInterval = 0.1f;
+constexpr int kCountSteps = rules::timing::kScoreCountSteps;
+constexpr float kCountInterval = rules::timing::kScoreCountStep;
 }  // namespace
 
 ScoreManager::ScoreManager(engine::LabelPtr scoreLabel) : scoreLabel(std::move(scoreLabel)) {}
@@ -25,7 +24,7 @@ ScoreManager::~ScoreManager() {
     if (scoreLabel) scoreLabel->stopAllActions();
 }
 
-int ScoreManager::getScore(int count) { return 5 * count * count; }
+int ScoreManager::getScore(int count) { return rules::points(count); }
 
 bool ScoreManager::spendStars(int cost) {
     auto& store = engine::Store::shared();
@@ -37,16 +36,12 @@ bool ScoreManager::spendStars(int cost) {
 }
 
 int ScoreManager::getTargetScore(int stage) {
-    if (stage < 1) {
-        engine::logWarning("stage = %d, error!", stage);
-        return kFirstTargets.front();
-    }
-    if (stage <= static_cast<int>(kFirstTargets.size())) return kFirstTargets[stage - 1];
-    return kFirstTargets.back() + (stage - 9) * kTargetStepAfterTable;
+    if (stage < 1) engine::logWarning("stage = %d, error!", stage);
+    return rules::targetScore(stage);
 }
 
 int ScoreManager::getBonusScore(int remaining, int base) {
-    return std::max(0, base - 20 * remaining * remaining);
+    return rules::bonus(remaining, base);
 }
 
 void ScoreManager::addScore(int count) {

@@ -2,6 +2,7 @@
 // counting score label.
 #pragma once
 
+#include "board/rules/Rules.h"
 #include "engine/core/Label.h"
 
 class ScoreManager {
@@ -13,9 +14,9 @@ public:
     ScoreManager& operator=(const ScoreManager&) = delete;
 
     // Stars paid for the dice, the hammer and continuing a lost game.
-    static constexpr int kDiceCost = 3;
-    static constexpr int kHammerCost = 1;
-    static constexpr int kRetryCost = 6;
+    static constexpr int kDiceCost = rules::kDiceCost;
+    static constexpr int kHammerCost = rules::kHammerCost;
+    static constexpr int kRetryCost = rules::kRetryCost;
 
     static int getScore(int count);
     static int getTargetScore(int stage);
