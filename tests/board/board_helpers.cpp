@@ -30,41 +30,6 @@ public:
 
 }  // namespace
 
-std::string textFromPicture(const Picture& picture) {
-    std::string text(100, '9');
-    const int rows = static_cast<int>(picture.size());
-    for (int i = 0; i < rows; ++i) {
-        const int row = rows - 1 - i;
-        for (size_t col = 0; col < picture[i].size() && col < 10; ++col)
-            if (picture[i][col] != '.') text[row * 10 + col] = picture[i][col];
-    }
-    return text;
-}
-
-Picture pictureFromText(const std::string& text) {
-    Picture picture;
-    for (int row = 9; row >= 0; --row) {
-        std::string line;
-        for (int col = 0; col < 10; ++col) {
-            const size_t index = static_cast<size_t>(row * 10 + col);
-            const char c = index < text.size() ? text[index] : '?';
-            line += c == '9' ? '.' : c;
-        }
-        picture.push_back(line);
-    }
-    return picture;
-}
-
-Picture pairAndIsolated(int isolated) {
-    std::string text(100, '9');
-    text[0] = text[10] = '0';
-    for (int i = 0; i < isolated; ++i) {
-        const int col = 1 + i / 10, row = i % 10;
-        text[row * 10 + col] = static_cast<char>('1' + (row + 2 * col) % 4);
-    }
-    return pictureFromText(text);
-}
-
 void storeBoard(const Picture& picture) {
     engine::Store::shared().setString(keys::MAHJONG, textFromPicture(picture));
     engine::Store::shared().flush();

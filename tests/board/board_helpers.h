@@ -13,25 +13,20 @@
 #include "engine/core/Audio.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layer.h"
+#include "tests/board/rules/rules_helpers.h"
 
 namespace boardtest {
 
-// A board drawn as text: rows from top to bottom, one character a column from the left, '0'..'4'
-// a tile, '.' an empty cell. Rows are bottom-aligned and columns left-aligned on the 10 x 10 grid;
-// whatever is not drawn is empty.
-using Picture = std::vector<std::string>;
+// Boards drawn as text pictures, as the rule tests draw them.
+using rulestest::Picture;
+using rulestest::pairAndIsolated;
+using rulestest::pictureFromText;
+using rulestest::textFromPicture;
 
 // Every picture the tests load has this size.
 inline constexpr float kTileWidth = 70.f;
 inline constexpr float kTileHeight = 88.f;
 
-// The 100-character board text of a picture.
-std::string textFromPicture(const Picture& picture);
-// The picture of a board text, all ten rows of ten columns.
-Picture pictureFromText(const std::string& text);
-// A vertical pair of kind 0 in column 0 and `isolated` tiles filling the next columns bottom-up,
-// none of which has a neighbour of its own kind (also once the pair is gone and they shift).
-Picture pairAndIsolated(int isolated);
 // Stores the picture's text under "mahjong" (with a flush).
 void storeBoard(const Picture& picture);
 
