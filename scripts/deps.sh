@@ -9,7 +9,7 @@ usage() { echo "usage: scripts/deps.sh [--test] [--assets]" >&2; exit 2; }
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libopenal-dev libmpg123-dev libcurl4-openssl-dev
-  libcpp-httplib-dev nlohmann-json3-dev libgl1-mesa-dri
+  nlohmann-json3-dev libgl1-mesa-dri
 )
 # Asset checks and the asset generator.
 asset_tools=(python3 python3-pil python3-fonttools python3-numpy lame)

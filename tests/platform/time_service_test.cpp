@@ -154,9 +154,18 @@ TEST(TimeServiceProgram, RejectsBadOptions) {
         {{"--offset", "soon"}, 2},
         {{"--delay", "-1"}, 2},
         {{"--delay", "abc"}, 2},
+        {{"--read-timeout", "0"}, 2},
+        {{"--max-connections", "5"}, 2},
+        {{"--address", "localhost"}, 2},
+        {{"--address", "192.0.2.1"}, 1},  // not an address of this machine
     };
     for (const auto& [arguments, status] : cases)
         EXPECT_EQ(TimeServiceProcess::runToExit(arguments), status) << arguments[0];
+    std::string error;
+    EXPECT_EQ(TimeServiceProcess::runToExit({"--port", "80x"}, &error), 2);
+    EXPECT_EQ(error.substr(0, error.find('\n')),
+              "lantilo-timeservice: --port takes a whole number from 0 to 65535, not \"80x\"");
+    EXPECT_NE(error.find("\n  --read-timeout SECONDS "), std::string::npos) << "the usage follows:\n" << error;
 }
 
 }  // namespace
