@@ -19,6 +19,7 @@ public:
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string baseUrl() const;
     const std::string& firstLine() const { return firstLine_; }
     // Sends the signal and waits; the exit status, or -1 when the process ended by a signal.
