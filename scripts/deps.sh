@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lantilo needs, when any is missing: by default only what building
-# and playing need; --test adds the test tool chain, --assets the asset generator's packages.
+# and playing need; --package adds what building the Debian package needs, --test the test tool
+# chain, --assets the asset generator's packages.
 set -euo pipefail
 
-usage() { echo "usage: scripts/deps.sh [--test] [--assets]" >&2; exit 2; }
+usage() { echo "usage: scripts/deps.sh [--package] [--test] [--assets]" >&2; exit 2; }
 
 # Building the game and the time service, and playing in a window.
 packages=(
@@ -13,15 +14,17 @@ packages=(
 )
 # Asset checks and the asset generator.
 asset_tools=(python3 python3-pil python3-fonttools python3-numpy lame)
+# The Debian package: the phone library's JNI headers, the icon sizes, Depends from the libraries.
+package_tools=(openjdk-17-jdk-headless python3 python3-pil dpkg-dev file)
 # Tests, benchmarks, fuzzers, the phone library's JVM tests, windows under Xvfb, the package checks.
 test_tools=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  openjdk-17-jdk-headless clang libclang-rt-14-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core
-  "${asset_tools[@]}"
-  dpkg-dev file lintian desktop-file-utils appstream
+  clang libclang-rt-14-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core
+  "${asset_tools[@]}" "${package_tools[@]}" lintian desktop-file-utils appstream
 )
 for arg in "$@"; do
   case "$arg" in
+    --package) packages+=("${package_tools[@]}") ;;
     --test) packages+=("${test_tools[@]}") ;;
     --assets) packages+=("${asset_tools[@]}" python3-cairo sox imagemagick) ;;
     *) usage ;;
