@@ -216,22 +216,24 @@ void TimeServer::startWriting(int fd, Connection& c, const std::string& response
     c.response = response;
     c.request.clear();
     c.sent = 0;
+    if (!writeTo(fd, c)) return;
+    // The socket's buffer is full (a client that does not read): the rest when it drains, in time.
     setDeadline(fd, c, Clock::now() + seconds(options_.readTimeout));
     epoll_event event{EPOLLOUT, {.fd = fd}};
     epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event);
-    writeTo(fd, c);
 }
 
-void TimeServer::writeTo(int fd, Connection& c) {
+bool TimeServer::writeTo(int fd, Connection& c) {
     while (c.sent < c.response.size()) {
         const ssize_t n = send(fd, c.response.data() + c.sent, c.response.size() - c.sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the rest when it drains
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         c.sent += static_cast<size_t>(n);
     }
     shutdown(fd, SHUT_WR);
     drop(fd);
+    return false;
 }
 
 void TimeServer::drop(int fd) {

@@ -42,7 +42,8 @@ private:
     void readFrom(int fd, Connection& c);
     void answer(int fd, Connection& c);
     void startWriting(int fd, Connection& c, const std::string& response);
-    void writeTo(int fd, Connection& c);
+    // Sends what the socket takes; false once all is sent and the connection closed (or failed).
+    bool writeTo(int fd, Connection& c);
     void drop(int fd);
     void setDeadline(int fd, Connection& c, Clock::time_point deadline);
     void expireDeadlines();
