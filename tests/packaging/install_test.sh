@@ -75,7 +75,7 @@ if dpkg-query -W -f='${Status}' lantilo 2>/dev/null | grep -q "ok installed"; th
   exit 77
 fi
 before=$(mktemp)
-find /usr /etc /var/lib/systemd -xdev 2>/dev/null | sort >"$before"
+find /usr /etc /var/lib/systemd /var/lib/dpkg/info -xdev 2>/dev/null | sort >"$before"
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get install"; }
@@ -111,7 +111,7 @@ purge || { cat "$work/apt.log" >&2; fail "apt-get purge"; }
 trap 'rm -rf "$work" "$before"' EXIT
 ! dpkg-query -W -f='${Status}' lantilo 2>/dev/null | grep -q "installed" || fail "still installed after purge"
 after=$(mktemp)
-find /usr /etc /var/lib/systemd -xdev 2>/dev/null | sort >"$after"
+find /usr /etc /var/lib/systemd /var/lib/dpkg/info -xdev 2>/dev/null | sort >"$after"
 left=$(comm -13 "$before" "$after" | grep -i lantilo || true)
 rm -f "$after"
 [ -z "$left" ] || fail "left behind after purge: $left"
