@@ -240,27 +240,28 @@ void TimeServer::drop(int fd) {
     auto it = connections_.find(fd);
     if (it == connections_.end()) return;
     reading_.erase(it->second.serial);
+    if (it->second.deadline) deadlines_.erase(*it->second.deadline);
     connections_.erase(it);
     ::close(fd);
     if (!accepting_) setAccepting(true);
 }
 
 void TimeServer::setDeadline(int fd, Connection& c, Clock::time_point deadline) {
-    c.deadline = deadline;
-    deadlines_.emplace(deadline, std::make_pair(fd, c.serial));
+    if (c.deadline) deadlines_.erase(*c.deadline);
+    c.deadline = deadlines_.emplace(deadline, fd);
 }
 
 void TimeServer::expireDeadlines() {
     const Clock::time_point now = Clock::now();
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
-        const auto [when, owner] = *deadlines_.begin();
+        const int fd = deadlines_.begin()->second;
+        Connection& c = connections_.at(fd);
         deadlines_.erase(deadlines_.begin());
-        auto it = connections_.find(owner.first);
-        if (it == connections_.end() || it->second.serial != owner.second || it->second.deadline != when) continue;
-        if (it->second.stage == Stage::Waiting) {
-            answer(owner.first, it->second);
+        c.deadline.reset();
+        if (c.stage == Stage::Waiting) {
+            answer(fd, c);
         } else {
-            drop(owner.first);  // the request or the reader too slow
+            drop(fd);  // the request or the reader too slow
         }
     }
 }

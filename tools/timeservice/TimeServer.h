@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -29,10 +30,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     enum class Stage { Reading, Waiting, Writing };
+    using Deadlines = std::multimap<Clock::time_point, int>;  // -> fd
     struct Connection {
         Stage stage = Stage::Reading;
         uint64_t serial = 0;  // arrival order
-        Clock::time_point deadline;
+        std::optional<Deadlines::iterator> deadline;
         std::string request;
         std::string response;
         size_t sent = 0;
@@ -59,7 +61,7 @@ private:
     uint64_t nextSerial_ = 0;
     std::unordered_map<int, Connection> connections_;
     std::map<uint64_t, int> reading_;  // serial -> fd of connections still sending their request
-    std::multimap<Clock::time_point, std::pair<int, uint64_t>> deadlines_;  // -> fd and serial
+    Deadlines deadlines_;
 };
 
 }  // namespace timeservice
