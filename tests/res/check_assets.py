@@ -123,6 +123,98 @@ SOUNDS = ["Music/%s.mp3" % n for n in ("btn", "clear", "fire1", "fire2", "fire3"
                                       "applause1", "cheers")]
 
 
+# Colour science for the tile checks: sRGB <-> linear light, CIELAB (D65) and the Machado, Oliveira and
+# Fernandes (2009) full-severity matrices, applied in linear RGB, for simulated colour blindness.
+VISIONS = {
+    "normal": np.eye(3),
+    "protanopia": np.array([[0.152286, 1.052583, -0.204868], [0.114503, 0.786281, 0.099216],
+                            [-0.003882, -0.048116, 1.051998]]),
+    "deuteranopia": np.array([[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413],
+                              [-0.011820, 0.042940, 0.968881]]),
+    "tritanopia": np.array([[1.255528, -0.076749, -0.178779], [-0.078411, 0.930809, 0.147602],
+                            [0.004733, 0.691367, 0.303900]]),
+}
+RGB_TO_XYZ = np.array([[0.4124564, 0.3575761, 0.1804375], [0.2126729, 0.7151522, 0.0721750],
+                       [0.0193339, 0.1191920, 0.9503041]])
+D65 = np.array([0.95047, 1.0, 1.08883])
+MIN_KIND_DELTA_E = 20.0
+TILE_KINDS = 5
+
+
+def to_linear(srgb8):
+    s = np.asarray(srgb8, dtype=np.float64) / 255.0
+    return np.where(s <= 0.04045, s / 12.92, ((s + 0.055) / 1.055) ** 2.4)
+
+
+def lab(linear_rgb):
+    t = (RGB_TO_XYZ @ linear_rgb) / D65
+    f = np.where(t > (6 / 29) ** 3, np.cbrt(t), t / (3 * (6 / 29) ** 2) + 4 / 29)
+    return np.array([116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])])
+
+
+def luminance(linear_rgb):
+    return float(np.dot([0.2126, 0.7152, 0.0722], linear_rgb))
+
+
+def contrast(lum_a, lum_b):
+    hi, lo = max(lum_a, lum_b), min(lum_a, lum_b)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def seen(linear_pixels, vision):
+    """Linear RGB pixels (..., 3) as the given vision sees them."""
+    return np.clip(linear_pixels @ VISIONS[vision].T, 0, 1)
+
+
+def layout_sprite(layout, name):
+    return next(n for n, _ in walk(load_layout(layout)["root"]) if n.get("name") == name)
+
+
+def board_felt():
+    """Mean linear colour of the felt behind the tiles: the board frame's play area over the felt."""
+    felt_node = layout_sprite("SceneGame/SceneGame.csb", "bg")
+    frame_node = layout_sprite("SceneGame/SceneGame.csb", "boardFrame")
+    felt = np.asarray(picture(felt_node["picture"]).convert("RGBA")).astype(np.float64)
+    frame = np.asarray(picture(frame_node["picture"]).convert("RGBA")).astype(np.float64)
+    fh, fw = frame.shape[:2]
+    # pictures are centred on their positions; rows count down from the top of the screen
+    def top_left(node, h, w):
+        x, y = node["position"]
+        return int(round(1334 - y - h / 2)), int(round(x - w / 2))
+    ft, fl = top_left(frame_node, fh, fw)
+    bt, bl = top_left(felt_node, *felt.shape[:2])
+    under = felt[ft - bt:ft - bt + fh, fl - bl:fl - bl + fw]
+    alpha = frame[..., 3:4] / 255
+    seen_px = to_linear(frame[..., :3]) * alpha + to_linear(under[..., :3]) * (1 - alpha)
+    # the tiles' area: x 25-725, y 122.75-1002.75 of the screen
+    rows = slice(int(1334 - 1002.75) - ft, int(1334 - 122.75) - ft)
+    cols = slice(25 - fl, 725 - fl)
+    return seen_px[rows, cols].reshape(-1, 3).mean(axis=0)
+
+
+def tile_on_felt(kind, felt):
+    """Linear pixels of a tile picture composited on the felt colour."""
+    rgba = np.asarray(picture(f"SceneGame/mj{kind}.png").convert("RGBA")).astype(np.float64)
+    alpha = rgba[..., 3:4] / 255
+    return to_linear(rgba[..., :3]) * alpha + felt * (1 - alpha)
+
+
+def kind_colours():
+    """Per vision: the felt's CIELAB colour and each kind's mean CIELAB colour on the felt."""
+    felt = board_felt()
+    tiles = [tile_on_felt(k, felt).reshape(-1, 3) for k in range(TILE_KINDS)]
+    return {v: (lab(seen(felt, v)), [lab(seen(t, v).mean(axis=0)) for t in tiles]) for v in VISIONS}
+
+
+def closest_kinds(colours):
+    """Per vision: (ΔE76, kind a, kind b) of the two kinds whose mean colours are closest."""
+    out = {}
+    for v, (_, means) in colours.items():
+        out[v] = min((float(np.linalg.norm(means[a] - means[b])), a, b)
+                     for a in range(TILE_KINDS) for b in range(a + 1, TILE_KINDS))
+    return out
+
+
 class ManifestTest(unittest.TestCase):
     def test_manifest_matches_the_files(self):
         listed = {}
@@ -191,6 +283,61 @@ class PictureTest(unittest.TestCase):
             for b in range(a + 1, 5):
                 diff = np.abs(faces[a] - faces[b]).mean()
                 self.assertGreater(diff, 8, f"tiles {a} and {b} look alike")
+
+    def test_kinds_differ_in_mean_colour_for_every_vision(self):
+        closest = closest_kinds(kind_colours())
+        weak = {v: c for v, c in closest.items() if c[0] < MIN_KIND_DELTA_E}
+        self.assertEqual(weak, {}, f"closest pairs (ΔE76, kind, kind): {closest}")
+
+    def test_every_kind_stands_out_from_the_felt(self):
+        # a blinking or pulsing tile swaps its own colours with the felt's: that change must show
+        for v, (felt, means) in kind_colours().items():
+            for k, m in enumerate(means):
+                self.assertGreaterEqual(float(np.linalg.norm(m - felt)), MIN_KIND_DELTA_E, f"{v}: kind {k}")
+
+    def test_symbols_are_legible_and_distinct_in_shape(self):
+        masks = []
+        for k in range(TILE_KINDS):
+            face = to_linear(np.asarray(picture(f"SceneGame/mj{k}.png").convert("RGB"))[8:70, 8:62])
+            lum = face @ np.array([0.2126, 0.7152, 0.0722])
+            # the face's own colour: the median along the edge of this area, where no symbol reaches
+            edge = np.concatenate([lum[0], lum[-1], lum[:, 0], lum[:, -1]])
+            ground = float(np.median(edge))
+            ratio = (np.maximum(lum, ground) + 0.05) / (np.minimum(lum, ground) + 0.05)
+            mask = ratio > 1.8
+            self.assertGreater(mask.mean(), 0.08, f"kind {k}: symbol too small or too faint")
+            self.assertGreaterEqual(float(np.median(ratio[mask])), 3.0, f"kind {k}: symbol contrast")
+            masks.append(mask)
+        # shape alone tells every two kinds apart: their symbol areas overlap by less than half
+        for a in range(TILE_KINDS):
+            for b in range(a + 1, TILE_KINDS):
+                overlap = (masks[a] & masks[b]).sum() / (masks[a] | masks[b]).sum()
+                self.assertLess(overlap, 0.5, f"kinds {a} and {b} have alike symbols")
+
+    def test_selection_frame_shows_on_every_kind(self):
+        felt = board_felt()
+        frame = np.asarray(picture("SceneGame/MJ_line.png").convert("RGBA")).astype(np.float64)
+        fh, fw = frame.shape[:2]
+        for k in range(TILE_KINDS):
+            tile = tile_on_felt(k, felt)
+            th, tw = tile.shape[:2]
+            # the frame's lower-left corner sits 2 units left of the tile's
+            under = np.broadcast_to(felt, (fh, fw, 3)).copy()
+            under[fh - th:, 2:2 + tw] = tile
+            alpha = frame[..., 3:4] / 255
+            framed = to_linear(frame[..., :3]) * alpha + under * (1 - alpha)
+            lum = framed @ np.array([0.2126, 0.7152, 0.0722])
+            face = luminance(tile[th // 2 - 20:th // 2 + 20, 14:20].reshape(-1, 3).mean(axis=0))
+            felt_lum = luminance(felt)
+            mid_row, mid_col = fh - th // 2, 2 + tw // 2
+            # crossing each side from the felt to the face, some part of the frame contrasts 3 : 1
+            # with both the face inside it and the felt outside it
+            sides = {"left": lum[mid_row, :16], "right": lum[mid_row, -16:],
+                     "top": lum[fh - th - 4:fh - th + 12, mid_col], "bottom": lum[-12:, mid_col]}
+            for side, line in sides.items():
+                best_face = max(contrast(p, face) for p in line)
+                best_felt = max(contrast(p, felt_lum) for p in line)
+                self.assertGreaterEqual(min(best_face, best_felt), 3.0, f"kind {k}, {side} side")
 
     def test_frame_outlines_a_tile_from_its_lower_left_corner(self):
         tile = picture("SceneGame/mj0.png").size
@@ -397,7 +544,23 @@ class SoundTest(unittest.TestCase):
         inside = max(edge(x[i:i + 2 * window]) for i in range(0, len(x) - 2 * window, window))
         self.assertLessEqual(seam, inside)
 
+def print_colour_report():
+    """The figures the tile checks measure: each kind's mean colour and the closest pair per vision."""
+    colours = kind_colours()
+    for v, (a, b, c) in closest_kinds(colours).items():
+        felt, means = colours[v]
+        shown = "  ".join(f"{k}: L {m[0]:.0f} a {m[1]:.0f} b {m[2]:.0f}" for k, m in enumerate(means))
+        away = min(float(np.linalg.norm(m - felt)) for m in means)
+        print(f"{v:13s} closest kinds {b} and {c}: ΔE76 {a:.1f}; nearest to the felt {away:.1f}; {shown}")
+
+
 if __name__ == "__main__":
+    report = "--colour-report" in sys.argv
+    if report:
+        sys.argv.remove("--colour-report")
     if len(sys.argv) > 1:
         RES = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=1)
+    if report:
+        print_colour_report()
+    else:
+        unittest.main(verbosity=1)

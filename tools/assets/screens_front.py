@@ -24,8 +24,7 @@ def tile_at(cv, kind, cx, cy, scale, angle):
     c.rotate(np.radians(angle))
     c.scale(scale, scale)
     c.translate(-tiles.TILE_W / 2, -tiles.TILE_H / 2)
-    tiles.tile_body(cv)
-    tiles.SYMBOLS[kind](cv, tiles.TILE_W / 2, 1.0 + tiles.FACE_H / 2)
+    tiles.draw_kind(cv, kind)
     c.restore()
 
 
@@ -159,10 +158,7 @@ def tip_demo():
         x = x0 + i * 74 + 35
         tile_at(cv, kind, x, 75, 0.95, 0)
         if i < 3:
-            cv.rounded_rect(x - 35, 75 - 43, 67, 84, 9)
-            c.set_source_rgba(*tiles.GOLD)
-            c.set_line_width(4)
-            c.stroke()
+            tiles.frame_outline(cv, x - 35, 75 - 43, 67, 84, 9)
     # a white finger outlined in ink, so it reads over the ivory tiles
     fx, fy = x0 + 74 + 50, 100
     for a in np.linspace(0, 2 * np.pi, 12, endpoint=False):
