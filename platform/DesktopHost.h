@@ -34,6 +34,7 @@ public:
     int32_t callInt(const std::string& classPath, const std::string& method) override;
     bool callBool(const std::string& classPath, const std::string& method) override;
     void callVoid(const std::string& classPath, const std::string& method) override;
+    std::string timeServiceAddress() const override { return settings_.timeUrl; }
 
 private:
     Settings settings_;

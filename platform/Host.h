@@ -23,4 +23,6 @@ public:
     virtual int32_t callInt(const std::string& classPath, const std::string& method) = 0;
     virtual bool callBool(const std::string& classPath, const std::string& method) = 0;
     virtual void callVoid(const std::string& classPath, const std::string& method) = 0;
+    // The base address of the time service, as the host gives it; empty when it gives none.
+    virtual std::string timeServiceAddress() const = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/JniHost.h"
 
 #include <atomic>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -13,7 +14,8 @@ std::atomic<JavaVM_*> savedVm{nullptr};
 void JniHost::saveJavaVM(JavaVM_* vm) { savedVm = vm; }
 JavaVM_* JniHost::savedJavaVM() { return savedVm; }
 
-JniHost::JniHost(JavaVM_* vm) : vm_(vm) {}
+JniHost::JniHost(JavaVM_* vm, std::string timeServiceAddress)
+    : vm_(vm), timeServiceAddress_(std::move(timeServiceAddress)) {}
 
 #if __has_include(<jni.h>)
 #include <jni.h>

@@ -8,7 +8,8 @@ struct JavaVM_;
 
 class JniHost : public Host {
 public:
-    explicit JniHost(JavaVM_* vm);
+    // `timeServiceAddress`: the base address the Java host handed to the game's start.
+    explicit JniHost(JavaVM_* vm, std::string timeServiceAddress = "");
 
     // The VM that loaded the game library (saved by JNI_OnLoad), or null.
     static void saveJavaVM(JavaVM_* vm);
@@ -17,7 +18,9 @@ public:
     int32_t callInt(const std::string& classPath, const std::string& method) override;
     bool callBool(const std::string& classPath, const std::string& method) override;
     void callVoid(const std::string& classPath, const std::string& method) override;
+    std::string timeServiceAddress() const override { return timeServiceAddress_; }
 
 private:
     JavaVM_* vm_;
+    std::string timeServiceAddress_;
 };

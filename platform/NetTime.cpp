@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "platform/HostBridge.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ std::string NetTime::serviceUrl(const std::string& baseUrl) {
     return base + PATH;
 }
 
-std::string NetTime::serviceUrl() {
-    std::string base = baseUrlSetting();
-    return base.empty() ? "" : serviceUrl(base);
-}
-
-bool NetTime::isConfigured() { return !serviceUrl().empty(); }
-
 int32_t NetTime::parseBody(const std::string& body) {
     if (body.size() < TIME_OFFSET + TIME_LENGTH) return 0;
     int64_t value = 0;
@@ -86,7 +80,8 @@ const char* NetTime::whyNotReal(int32_t time, int64_t deviceNow) {
 bool NetTime::request(std::weak_ptr<void> owner, engine::HttpClient::Callback done,
                       double timeoutSeconds) {
     engine::HttpRequest req;
-    req.url = serviceUrl();
+    const std::string base = HostBridge::host().timeServiceAddress();
+    req.url = base.empty() ? "" : serviceUrl(base);
     req.tag = TAG;
     req.timeoutSeconds = timeoutSeconds;
     if (req.url.empty()) {

@@ -14,15 +14,11 @@ public:
     static constexpr const char* URL_SETTING = "LANTILO_TIME_URL";
     static constexpr double DEFAULT_TIMEOUT_SECONDS = 5.0;
 
-    // The base address set in LANTILO_TIME_URL, or empty.
+    // The base address set in LANTILO_TIME_URL, or empty (the desktop host's setting).
     static std::string baseUrlSetting();
     // The service URL for a base address ("http://127.0.0.1:8642" -> ".../v1/time/net_time").
     // Only http and https addresses are accepted; anything else gives an empty URL and one log line.
     static std::string serviceUrl(const std::string& baseUrl);
-    // The service URL from the setting; empty when none is set or it is not acceptable.
-    static std::string serviceUrl();
-    // True when the setting holds an acceptable address.
-    static bool isConfigured();
 
     // 2025-01-01 00:00 UTC: no true answer of the service is older than the game.
     static constexpr int64_t EARLIEST_TIME = 1735689600;
@@ -37,9 +33,10 @@ public:
     // before the game existed, or more than a day ahead of the device. Null when it can be.
     static const char* whyNotReal(int32_t time, int64_t deviceNow);
 
-    // Sends the GET with tag "net_time" through engine::HttpClient::shared(); `done` runs on the
-    // engine's thread while `owner` lives. Without an acceptable address nothing is sent and `done`
-    // receives a failed response on the next step. Returns whether the request was sent.
+    // Sends the GET with tag "net_time" to the address the host gives (HostBridge) through
+    // engine::HttpClient::shared(); `done` runs on the engine's thread while `owner` lives. Without
+    // an acceptable address nothing is sent and `done` receives a failed response on the next step.
+    // Returns whether the request was sent.
     static bool request(std::weak_ptr<void> owner, engine::HttpClient::Callback done,
                         double timeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
 };

@@ -19,11 +19,24 @@ void VideoReward::deliver() {
 
 #include <exception>
 
-// The host calls this once for each video watched to its reward, on the engine's thread.
-// No C++ exception may cross into the Java VM.
-extern "C" JNIEXPORT void JNICALL Java_com_talvo_utils_ViRaUtils_giveVideoReward(JNIEnv*, jclass) {
+namespace {
+
+void deliverLogged() {
     try {
         VideoReward::deliver();
+    } catch (const std::exception& e) {
+        engine::logError("video reward failed: %s", e.what());
+    }
+}
+
+}  // namespace
+
+// The host calls this once for each video watched to its reward, on whatever thread its ad network
+// reports on: the reward is posted to the engine's thread and delivered at the start of its next
+// step. No C++ exception may cross into the Java VM.
+extern "C" JNIEXPORT void JNICALL Java_com_talvo_utils_ViRaUtils_giveVideoReward(JNIEnv*, jclass) {
+    try {
+        engine::Director::shared().post(deliverLogged);
     } catch (const std::exception& e) {
         engine::logError("video reward failed: %s", e.what());
     }

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Http.h"
+#include "platform/DesktopHost.h"
+#include "platform/HostBridge.h"
+#include "platform/JniHost.h"
 #include "platform/NetTime.h"
 #include "platform_test_helpers.h"
 
@@ -115,37 +119,44 @@ protected:
         client = std::make_shared<ScriptedHttpClient>();
         engine::HttpClient::setShared(client);
     }
-    void TearDown() override {
-        unsetenv(NetTime::URL_SETTING);
-        PlatformTest::TearDown();
-    }
     std::shared_ptr<ScriptedHttpClient> client;
 };
 
-TEST_F(NetTimeRequest, SendsTheTaggedGetToTheConfiguredServiceWithATimeout) {
-    setenv(NetTime::URL_SETTING, "http://127.0.0.1:8642/", 1);
-    client->body = "{\"code\":0,\"nettime\":1766600000,\"tz\":\"UTC\"}";
-    auto owner = std::make_shared<int>(0);
-    std::vector<engine::HttpResponse> answers;
-    EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
-    EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); },
-                                 0.25));
-    ASSERT_EQ(client->requests.size(), 2u);
-    EXPECT_EQ(client->requests[0].url, "http://127.0.0.1:8642/v1/time/net_time");
-    EXPECT_EQ(client->requests[0].tag, "net_time");
-    EXPECT_DOUBLE_EQ(client->requests[0].timeoutSeconds, 5.0);
-    EXPECT_DOUBLE_EQ(client->requests[1].timeoutSeconds, 0.25);
-    stepFrames(1);
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(NetTime::parseBody(answers[0].body), 1766600000);
+// The address is the host's: the desktop host's setting, or what a Java host gave the game's
+// start; the process environment of a phone app has none.
+TEST_F(NetTimeRequest, SendsTheTaggedGetToTheAddressTheHostGivesWithATimeout) {
+    const std::string address = "http://127.0.0.1:8642/";
+    const std::shared_ptr<Host> hosts[] = {
+        std::make_shared<DesktopHost>(DesktopHost::Settings{std::nullopt, address, true}),
+        std::make_shared<JniHost>(nullptr, address),
+    };
+    setenv(NetTime::URL_SETTING, "http://127.0.0.1:1", 1);
+    for (const auto& host : hosts) {
+        HostBridge::setHost(host);
+        client->requests.clear();
+        client->body = "{\"code\":0,\"nettime\":1766600000,\"tz\":\"UTC\"}";
+        auto owner = std::make_shared<int>(0);
+        std::vector<engine::HttpResponse> answers;
+        EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
+        EXPECT_TRUE(NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); },
+                                     0.25));
+        ASSERT_EQ(client->requests.size(), 2u);
+        EXPECT_EQ(client->requests[0].url, "http://127.0.0.1:8642/v1/time/net_time");
+        EXPECT_EQ(client->requests[0].tag, "net_time");
+        EXPECT_DOUBLE_EQ(client->requests[0].timeoutSeconds, 5.0);
+        EXPECT_DOUBLE_EQ(client->requests[1].timeoutSeconds, 0.25);
+        stepFrames(1);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(NetTime::parseBody(answers[0].body), 1766600000);
+    }
+    unsetenv(NetTime::URL_SETTING);
 }
 
 TEST_F(NetTimeRequest, WithoutAUsableAddressNothingIsSentAndTheCallerHearsOfTheFailure) {
     for (const char* base : {"", "ftp://127.0.0.1:8642"}) {
-        setenv(NetTime::URL_SETTING, base, 1);
+        useTimeService(base);
         auto owner = std::make_shared<int>(0);
         std::vector<engine::HttpResponse> answers;
-        EXPECT_FALSE(NetTime::isConfigured());
         EXPECT_FALSE(
             NetTime::request(owner, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
         EXPECT_TRUE(answers.empty()) << "the failure arrives on the engine's next step";
@@ -160,7 +171,7 @@ TEST_F(NetTimeRequest, WithoutAUsableAddressNothingIsSentAndTheCallerHearsOfTheF
 
 TEST_F(NetTimeRequest, AnAnswerForAnOwnerThatIsGoneIsDropped) {
     for (const char* base : {"http://127.0.0.1:8642", ""}) {
-        setenv(NetTime::URL_SETTING, base, 1);
+        useTimeService(base);
         auto owner = std::make_shared<int>(0);
         int answers = 0;
         NetTime::request(owner, [&](const engine::HttpResponse&) { ++answers; });

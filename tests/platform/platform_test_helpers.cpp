@@ -10,6 +10,7 @@
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
+#include "platform/DesktopHost.h"
 #include "platform/HostBridge.h"
 
 void CountingScene::onEnterTransitionDidFinish() {
@@ -44,6 +45,10 @@ void PlatformTest::TearDown() {
 
 void PlatformTest::stepFrames(int frames) {
     for (int i = 0; i < frames; ++i) engine::Director::shared().step(1.0 / 60.0);
+}
+
+void PlatformTest::useTimeService(const std::string& baseUrl) {
+    HostBridge::setHost(std::make_shared<DesktopHost>(DesktopHost::Settings{std::nullopt, baseUrl, true}));
 }
 
 bool PlatformTest::logged(const std::string& line) const { return loggedCount(line) > 0; }

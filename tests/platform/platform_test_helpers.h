@@ -25,6 +25,8 @@ protected:
     void TearDown() override;
     // Runs frames of 1/60 s.
     void stepFrames(int frames);
+    // A desktop host whose time service is at this base address (empty: none).
+    void useTimeService(const std::string& baseUrl);
     bool logged(const std::string& line) const;
     int loggedCount(const std::string& line) const;
 

@@ -26,16 +26,12 @@ protected:
         PlatformTest::SetUp();
         engine::HttpClient::setShared(std::make_shared<engine::CurlHttpClient>());
     }
-    void TearDown() override {
-        unsetenv(NetTime::URL_SETTING);
-        PlatformTest::TearDown();
-    }
     // Asks the service and steps the engine until the answer arrives; nothing when no answer came
     // within `patience` seconds of real time.
     std::optional<engine::HttpResponse> ask(const TimeServiceProcess& service,
                                             double timeout = NetTime::DEFAULT_TIMEOUT_SECONDS,
                                             double patience = 20.0) {
-        setenv(NetTime::URL_SETTING, service.baseUrl().c_str(), 1);
+        useTimeService(service.baseUrl());
         auto owner = std::make_shared<int>(0);
         std::optional<engine::HttpResponse> answer;
         if (!NetTime::request(owner, [&](const engine::HttpResponse& r) { answer = r; }, timeout))

@@ -168,7 +168,7 @@ TEST_F(HostBridgeJvm, ThreadsNotYetAttachedAreAttachedAndAnswer) {
     }
 }
 
-TEST_F(HostBridgeJvm, RewardCallbackFromJavaPostsTheCodeAndNotifiesTheRunningScene) {
+TEST_F(HostBridgeJvm, RewardCallbackFromJavaPostsTheCodeAndNotifiesTheRunningSceneAtTheNextStep) {
     auto scene = std::make_shared<CountingScene>();
     engine::Director::shared().runWithScene(scene);
     engine::Director::shared().step(1.0 / 60.0);
@@ -181,6 +181,9 @@ TEST_F(HostBridgeJvm, RewardCallbackFromJavaPostsTheCodeAndNotifiesTheRunningSce
     jclass vira = hostClass("com/talvo/utils/ViRaUtils");
     env->CallStaticVoidMethod(vira, env->GetStaticMethodID(vira, "giveVideoReward", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(store.flushCount(), flushes) << "the reward waits for the engine's next step";
+    EXPECT_EQ(scene->enterFinished, before);
+    engine::Director::shared().step(1.0 / 60.0);
 
     EXPECT_GT(store.flushCount(), flushes);
     engine::Store onDisk;

@@ -6,7 +6,9 @@ public final class LantiloNative {
         System.loadLibrary("lantilo");
     }
 
-    public static native boolean start(String dataDir, String resDir, int width, int height);
+    // timeServiceUrl: base address of the time service, or null when the host has none.
+    public static native boolean start(String dataDir, String resDir, int width, int height,
+            String timeServiceUrl);
 
     public static native void step(int frames);
 

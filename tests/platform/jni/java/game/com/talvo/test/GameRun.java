@@ -15,20 +15,32 @@ final class GameRun implements AutoCloseable {
     static final int FRAMES_TO_MAIN_MENU = 180;
     static final int VIEW_WIDTH = 640, VIEW_HEIGHT = 960;
     static final float DESIGN_WIDTH = 750f, DESIGN_HEIGHT = 1334f;
+    // The stage opening: its labels slide across and the tiles drop in, with room to spare.
+    static final int FRAMES_TO_BOARD = 300;
+    // Board cells are 70 x 88 units; the ten columns are centred, row 0's centre 166.75 units up.
+    static final float CELL_WIDTH = 70f, CELL_HEIGHT = 88f, ROW0_CENTRE = 166.75f;
 
     private final String resDir;
     private final Path dataDir;
     private int failures = 0;
 
-    // Starts the game headless; initialStore (JSON text) is written first when not null.
+    // Starts the game headless, without a time service; initialStore (JSON text) is written first
+    // when not null.
     GameRun(String resDir, String initialStore) throws IOException {
+        this(resDir, initialStore, null);
+    }
+
+    // The data folder's name holds a character outside the Basic Multilingual Plane, which Java's
+    // modified UTF-8 would turn into another folder: start-up's store must land in this one.
+    GameRun(String resDir, String initialStore, String timeServiceUrl) throws IOException {
         this.resDir = resDir;
-        dataDir = Files.createTempDirectory("lantilo-java-host");
+        dataDir = Files.createTempDirectory("lantilo-java-host-\uD83D\uDE00-");
         if (initialStore != null) Files.writeString(dataDir.resolve("store.json"), initialStore);
-        if (!LantiloNative.start(dataDir.toString(), resDir, VIEW_WIDTH, VIEW_HEIGHT)) {
+        if (!LantiloNative.start(dataDir.toString(), resDir, VIEW_WIDTH, VIEW_HEIGHT, timeServiceUrl)) {
             System.out.println("FAILED: the game starts");
             System.exit(1);
         }
+        check(Files.exists(dataDir.resolve("store.json")), "the store is in the data folder " + dataDir);
     }
 
     void step(int frames) {
@@ -38,20 +50,38 @@ final class GameRun implements AutoCloseable {
     // Taps the node of that name where its layout file places it (a direct child of the layout's
     // root, which the screens centre in the visible width), as a finger on the host's view would.
     void tapLayoutNode(String layout, String name) throws IOException {
+        float[] point = layoutNodeInView(layout, name);
+        LantiloNative.touch(0, point[0], point[1]);
+        step(1);
+        LantiloNative.touch(2, point[0], point[1]);
+        step(1);
+    }
+
+    // Where the node of that name appears on the host's view, in view pixels from the top left.
+    float[] layoutNodeInView(String layout, String name) throws IOException {
         String text = Files.readString(Path.of(resDir, layout));
         Matcher named = Pattern.compile("\"name\"\\s*:\\s*\"" + Pattern.quote(name) + "\"").matcher(text);
         check(named.find(), layout + " has " + name);
         Matcher position = Pattern.compile("\"position\"\\s*:\\s*\\[\\s*(-?[\\d.]+)\\s*,\\s*(-?[\\d.]+)")
                 .matcher(text);
         check(position.find(named.end()), name + " has a position");
+        return designToView(Float.parseFloat(position.group(1)) + (visibleDesignWidth() - DESIGN_WIDTH) / 2,
+                Float.parseFloat(position.group(2)));
+    }
+
+    // The centre of a board cell (row 0 at the bottom) in view pixels from the top left.
+    static float[] cellInView(int row, int column) {
+        return designToView(visibleDesignWidth() / 2 + (column - 4.5f) * CELL_WIDTH,
+                ROW0_CENTRE + row * CELL_HEIGHT);
+    }
+
+    static float visibleDesignWidth() {
+        return VIEW_WIDTH * DESIGN_HEIGHT / VIEW_HEIGHT;
+    }
+
+    static float[] designToView(float x, float y) {
         float scale = VIEW_HEIGHT / DESIGN_HEIGHT;
-        float visibleWidth = VIEW_WIDTH / scale;
-        float x = (Float.parseFloat(position.group(1)) + (visibleWidth - DESIGN_WIDTH) / 2) * scale;
-        float y = VIEW_HEIGHT - Float.parseFloat(position.group(2)) * scale;
-        LantiloNative.touch(0, x, y);
-        step(1);
-        LantiloNative.touch(2, x, y);
-        step(1);
+        return new float[] {x * scale, VIEW_HEIGHT - y * scale};
     }
 
     // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent.
