@@ -1,12 +1,11 @@
 // Start-up: view, asset folder, asset check, sounds, hand-off code, first screen.
 #include "app/GameApplication.h"
 
-#include <filesystem>
-#include <nlohmann/json.hpp>
+#include <string>
 
+#include "app/AssetCheck.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
-#include "engine/core/Layout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -25,44 +24,6 @@ const char* const kMusic = "Music/bgMain.mp3";
 const char* const kEffects[] = {"Music/btn.mp3",     "Music/clear.mp3",    "Music/fire1.mp3",
                                 "Music/fire2.mp3",   "Music/fire3.mp3",    "Music/landing.mp3",
                                 "Music/applause.mp3", "Music/applause1.mp3", "Music/cheers.mp3"};
-
-// Every file the asset manifest names must be present and readable; the first bad one is named.
-bool checkAssets() {
-    auto& res = engine::Resources::shared();
-    auto manifest = res.readFile("manifest.json");
-    if (!manifest) {
-        engine::logError("asset check failed: manifest.json not found in the asset folder");
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::parse(*manifest, nullptr, false);
-    if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
-        engine::logError("asset check failed: manifest.json is damaged");
-        return false;
-    }
-    for (const auto& entry : j["files"]) {
-        std::string name = entry.is_object() ? entry.value("file", std::string()) : std::string();
-        if (name.empty() || name == "icon.png") continue;
-        std::string path = res.fullPath(name);
-        std::error_code ec;
-        if (path.empty()) {
-            engine::logError("asset check failed: missing file %s", name.c_str());
-            return false;
-        }
-        auto bytes = std::filesystem::file_size(path, ec);
-        if (ec || (entry.contains("bytes") && entry["bytes"] != bytes)) {
-            engine::logError("asset check failed: %s is damaged (wrong size)", name.c_str());
-            return false;
-        }
-        std::string why;
-        if (name.ends_with(".csb")) why = engine::Layout::validate(name);
-        if (name.ends_with(".png") && res.imageSize(name) == engine::Size{}) why = "not a readable picture";
-        if (!why.empty()) {
-            engine::logError("asset check failed: %s: %s", name.c_str(), why.c_str());
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -87,7 +48,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::Resources::shared().addSearchPath(options_.resDir);
     if (options_.seed) engine::Random::shared().seed(*options_.seed);
     engine::Store::shared().open(options_.dataDir);
-    if (!checkAssets()) return false;
+    if (const std::string problem = AssetCheck::firstProblem(); !problem.empty()) {
+        engine::logError("asset check failed: %s", problem.c_str());
+        return false;
+    }
 
     SceneGame::registerFactories();
     SceneMain::registerFactories();

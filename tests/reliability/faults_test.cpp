@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "app_run_helpers.h"
@@ -117,6 +118,19 @@ void overwriteWithZeros(const fs::path& file) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
 }
 
+// Swaps the two halves of every 64-byte block after the first kilobyte: the same size, the same
+// header, other content.
+void scrambleKeepingTheSize(const fs::path& file) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t block = 1024; block + 64 <= bytes.size(); block += 64)
+        std::swap_ranges(bytes.begin() + block, bytes.begin() + block + 32, bytes.begin() + block + 32);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 TEST(Faults, AMissingOrDamagedAssetIsNamedOnceAndStartUpStopsCleanly) {
     struct Case {
         const char* file;
@@ -128,6 +142,8 @@ TEST(Faults, AMissingOrDamagedAssetIsNamedOnceAndStartUpStopsCleanly) {
          "Music/btn.mp3 is damaged"},
         {"SceneMain/SceneMain.csb", overwriteWithZeros, "SceneMain/SceneMain.csb: "},
         {"SceneGame/mj0.png", overwriteWithZeros, "SceneGame/mj0.png: not a readable picture"},
+        {"FZJZJT.ttf", scrambleKeepingTheSize, "FZJZJT.ttf is damaged (wrong sha256)"},
+        {"Music/clear.mp3", scrambleKeepingTheSize, "Music/clear.mp3 is damaged (wrong sha256)"},
         {"manifest.json", [](const fs::path& f) { fs::remove(f); }, "manifest.json not found"},
     };
     for (const Case& c : cases) {
