@@ -16,7 +16,7 @@ struct AppOptions {
     std::optional<int> region;        // --region (desktop host)
     int width = 640, height = 960;    // --size
     std::string screenshotFile;       // --screenshot
-    std::string timeUrl;              // LANTILO_TIME_URL
+    std::string timeUrl;              // LANTILO_TIME_URL; a Java host: the argument of start
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // --verbose / LANTILO_LOG
     bool scripted() const { return !scriptFile.empty(); }
 };
