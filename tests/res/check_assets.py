@@ -503,21 +503,25 @@ class FontTest(unittest.TestCase):
 
 class SoundTest(unittest.TestCase):
     def test_effects_decode_short_and_even(self):
-        levels = {}
+        # effects' loudness two ways, in dB RMS: over the whole sound and over its loudest 50 ms
+        levels = {"whole sound": {}, "loudest 50 ms": {}}
         for name in SOUNDS:
             x, rate, _ = decode_mp3(name)
             seconds = len(x) / rate
             self.assertTrue(0.05 < seconds < 2.5, f"{name}: {seconds:.2f} s")
             peak = 20 * np.log10(np.abs(x).max())
+            # peaks near -3 dBFS, well clear of clipping
             self.assertTrue(-6.5 < peak < -2.0, f"{name}: peak {peak:.1f} dBFS")
             # 5 ms fades: no click at either end
             self.assertLess(np.abs(x[:20]).max(), 0.05, name)
             self.assertLess(np.abs(x[-20:]).max(), 0.05, name)
             n = rate // 20
             c = np.concatenate([[0], np.cumsum(x ** 2)])
-            levels[name] = 10 * np.log10(np.max(c[n:] - c[:-n]) / n)
-        spread = max(levels.values()) - min(levels.values())
-        self.assertLess(spread, 10, levels)
+            levels["whole sound"][name] = 10 * np.log10(np.mean(x ** 2))
+            levels["loudest 50 ms"][name] = 10 * np.log10(np.max(c[n:] - c[:-n]) / n)
+        for measure, by_name in levels.items():
+            spread = max(by_name.values()) - min(by_name.values())
+            self.assertLessEqual(spread, 6.0, f"{measure}: {by_name}")
 
     def test_clear_is_a_short_pluck_near_660_hz(self):
         x, rate, _ = decode_mp3("Music/clear.mp3")

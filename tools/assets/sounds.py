@@ -8,9 +8,10 @@ import numpy as np
 
 RATE = 44100
 EFFECT_PEAK = 10 ** (-3 / 20)      # -3 dBFS
-# the loudest 50 ms (RMS) of every effect lies in this window: sharp knocks are limited up to its
-# floor, smooth tones (whose peaks would pass -3 dBFS first) rest at its top
-EFFECT_LOUDNESS_RANGE = (10 ** (-13 / 20), 10 ** (-10.5 / 20))
+# Every effect is levelled to one loudness: the mean, in dB, of its RMS over the whole sound and of
+# its loudest 50 ms. The whole-sound RMS alone would favour short knocks over a pop with a long quiet
+# tail, the loudest 50 ms alone the reverse; held to the mean of both, both stay close.
+EFFECT_LOUDNESS_DB = -14.5
 MUSIC_PEAK = 10 ** (-7 / 20)
 
 
@@ -69,6 +70,15 @@ def loudest_rms(x, window=0.05):
     return float(np.sqrt(np.max(c[n:] - c[:-n]) / n))
 
 
+def db(v):
+    return 20 * np.log10(max(v, 1e-12))
+
+
+def loudness_db(x):
+    """The effects' common loudness measure: mean of the whole-sound and loudest-50-ms RMS, in dB."""
+    return (db(np.sqrt(np.mean(x ** 2))) + db(loudest_rms(x))) / 2
+
+
 def _running(x, n, reduce):
     """Centred running max or min over n samples, edges padded with the end values."""
     pad = np.pad(x, (n // 2, n - 1 - n // 2), mode="edge")
@@ -85,25 +95,20 @@ def limit(x, ceiling, ms=3.0):
 
 
 def level(x, loudness, ceiling):
-    """Scaled so its loudest 50 ms reach `loudness` (RMS), peaks limited to `ceiling`."""
+    """Scaled so its loudness (loudness_db) reaches `loudness` dB, peaks limited to `ceiling`."""
     x = x / (np.max(np.abs(x)) + 1e-12)
     lo, hi = 1e-3, 1e3
     for _ in range(40):  # the limited loudness grows with the gain: bisect on a log scale
         g = np.sqrt(lo * hi)
-        if loudest_rms(limit(x * g, ceiling)) < loudness:
+        if loudness_db(limit(x * g, ceiling)) < loudness:
             lo = g
         else:
             hi = g
     return limit(x * np.sqrt(lo * hi), ceiling)
 
 
-def effect_loudness(x):
-    """The loudness an effect gets: what its peak at -3 dBFS gives, moved into the common window."""
-    return float(np.clip(EFFECT_PEAK * loudest_rms(x) / np.max(np.abs(x)), *EFFECT_LOUDNESS_RANGE))
-
-
 def normalise_effect(x, loudness, ceiling=EFFECT_PEAK):
-    """Even loudness: the loudest 50 ms at the given RMS; peaks at most at the ceiling; 5 ms fades."""
+    """Even loudness, peaks at most at the ceiling, 5 ms fades."""
     return fades(level(x, loudness, ceiling))
 
 
@@ -141,21 +146,23 @@ def sound_landing(rng):
 
 
 def sound_fire(rng, boom_hz, crackle_len, crackle_rate):
-    """A distant firework: a muffled pop followed by a tail of sparse crackles."""
+    """A distant firework: a muffled pop rolling away as an echo, and a tail of crackles."""
     seconds = 0.25 + crackle_len
     t = t_axis(seconds)
-    pop = band_noise(rng, seconds, 40, boom_hz * 6) * np.exp(-t / 0.07)
-    pop += np.sin(2 * np.pi * boom_hz * t * (1 - 0.3 * t)) * np.exp(-t / 0.09) * 0.8
+    pop = band_noise(rng, seconds, 40, boom_hz * 6) * np.exp(-t / 0.13)
+    pop += np.sin(2 * np.pi * boom_hz * t * (1 - 0.3 * t)) * np.exp(-t / 0.16) * 0.8
     pop += band_noise(rng, seconds, 600, 5000) * np.exp(-t / 0.004) * 2.0   # the crack of the shell
     pop = attack(pop, 1.0)
+    # the bang's echo off far walls: low noise swelling in and dying away under the crackles
+    pop += band_noise(rng, seconds, 60, 900) * np.minimum(1, t / 0.05) * np.exp(-t / (crackle_len * 0.4)) * 0.6
     tail = np.zeros_like(t)
     count = int(crackle_len * crackle_rate)
     times = np.sort(rng.uniform(0.12, 0.12 + crackle_len, count))
-    tick_t = t_axis(0.012)
+    tick_t = t_axis(0.02)
     for when in times:
-        tick = rng.standard_normal(len(tick_t)) * np.exp(-tick_t / 0.0015)
-        fade = np.exp(-(when - 0.12) / (crackle_len * 0.45))
-        place(tail, tick * fade * rng.uniform(0.15, 0.45), when)
+        tick = band_noise(rng, 0.02, 1200, 8000) * np.exp(-tick_t / 0.004)
+        fade = np.exp(-(when - 0.12) / (crackle_len * 0.7))
+        place(tail, tick * fade * rng.uniform(0.4, 1.0), when)
     return pop + tail
 
 
@@ -334,13 +341,12 @@ def decode(path):
 def encode_effect(raw, out_path, passes=4):
     """Levels, encodes and re-measures an effect. The encoder moves peaks and loudness a little, so
     the targets are corrected by what the decoded file shows until it lands on them."""
-    loudness, ceiling = effect_loudness(raw), EFFECT_PEAK
+    loudness, ceiling = EFFECT_LOUDNESS_DB, EFFECT_PEAK
     for _ in range(passes):
         encode(normalise_effect(raw, loudness, ceiling), out_path, 64)
         heard = decode(out_path)
-        peak, loud = np.max(np.abs(heard)), loudest_rms(heard)
-        loudness *= effect_loudness(heard) / loud
-        ceiling *= EFFECT_PEAK / max(peak, EFFECT_PEAK * 0.5)
+        loudness += EFFECT_LOUDNESS_DB - loudness_db(heard)
+        ceiling *= EFFECT_PEAK / max(np.max(np.abs(heard)), EFFECT_PEAK * 0.5)
 
 
 def build(res):
