@@ -17,6 +17,8 @@ from PIL import Image
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = os.path.join(ROOT, "res")
+sys.path.insert(0, os.path.join(ROOT, "tools", "assets"))
+import texts  # noqa: E402  the words the generator draws into the pictures
 CODE_DIRS = ["app", "screens", "animation", "board", "platform"]
 LANGS = ["EN", "CN", "TW"]
 NODE_TYPES = {"node", "sprite", "button", "text"}
@@ -470,6 +472,52 @@ class LayoutTest(unittest.TestCase):
         node = find(load_layout("SceneMain/SceneMain.csb")["root"], "animLight")
         for tr in light["timeline"]["tracks"]:
             self.assertIsNotNone(find(node, tr["node"]), tr["node"])
+
+
+# The simplified-only characters of our Chinese texts, each with the traditional form.
+SIMPLIFIED_ONLY = dict(zip(
+    "丢两个为乐会余关击励单厉吗奖将并开当总戏战拢数时标点确组结继续获观视设说费达过这进连选错锤领频换双",
+    "丟兩個為樂會餘關擊勵單厲嗎獎將並開當總戲戰攏數時標點確組結繼續獲觀視設說費達過這進連選錯錘領頻換雙"))
+# Characters of the simplified texts that are the same in both scripts, where the traditional texts
+# chose other words.
+SAME_IN_BOTH = set("游置菜")
+
+
+def han(s):
+    return {c for c in s if "\u4e00" <= c <= "\u9fff"}
+
+
+def flat(table):
+    return [s for v in table.values() for s in (v if isinstance(v, list) else [v])]
+
+
+def traditional_texts():
+    """(where, text) of every text shown with region 2: layouts and the words drawn into pictures."""
+    found = [("picture words", s) for s in flat(texts.UI["TW"])]
+    found += [("game strings", s) for s in texts.GAME_STRINGS_TW]
+    for e in manifest_files():
+        if not e["file"].endswith(".csb"):
+            continue
+        root = load_layout(e["file"])["root"]
+        boxes = [root] if "/TW/" in e["file"] else [n for n, _ in walk(root) if n.get("name", "").endswith("TW")]
+        for box in boxes:
+            found += [(e["file"], n["text"]) for n, _ in walk(box) if n.get("type") == "text"]
+    return found
+
+
+class TextTest(unittest.TestCase):
+    def test_traditional_texts_use_traditional_characters(self):
+        wrong = [(where, s, "".join(sorted(han(s) & set(SIMPLIFIED_ONLY)))) for where, s in traditional_texts()
+                 if han(s) & set(SIMPLIFIED_ONLY)]
+        self.assertEqual(wrong, [])
+        # pictures every language shows carry no Chinese: it would be the wrong script for one set
+        self.assertEqual([s for s in texts.SHARED.values() if han(s)], [])
+
+    def test_the_simplified_table_covers_every_character_the_traditional_texts_replace(self):
+        simplified = set().union(*(han(s) for s in flat(texts.UI["CN"]) + texts.GAME_STRINGS))
+        traditional = set().union(*(han(s) for _, s in traditional_texts()))
+        self.assertEqual(sorted(simplified - traditional - set(SIMPLIFIED_ONLY) - SAME_IN_BOTH), [])
+        self.assertEqual([k for k, v in SIMPLIFIED_ONLY.items() if k == v], [])
 
 
 class FontTest(unittest.TestCase):

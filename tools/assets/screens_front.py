@@ -5,7 +5,7 @@ import effects
 import icons
 import layout as L
 from paint import Canvas, save_png
-from texts import LANGS, UI
+from texts import LANGS, SHARED, UI
 import tiles
 import widgets as W
 from scene_game import text_lines
@@ -73,9 +73,9 @@ def splash_picture():
     cv = Canvas(w, h)
     fan_of_tiles(cv, w / 2, 560, 1.9)
     cy = 800
-    cv.text("Lantilo", w / 2, cy, 150, W.gold_fill(cv, cy, 150), outline=W.OUTLINE, outline_width=9,
+    cv.text(SHARED["title"], w / 2, cy, 150, W.gold_fill(cv, cy, 150), outline=W.OUTLINE, outline_width=9,
             shadow=(0, 9, (0, 0, 0, 0.45)))
-    cv.text("麻将消消乐 · MAHJONG POP", w / 2, 905, 36, (1, 0.95, 0.82, 1))
+    cv.text(SHARED["subtitle"], w / 2, 905, 40, (1, 0.95, 0.82, 1))
     for i in range(3):
         cv.ctx.arc(w / 2 + (i - 1) * 34, 1120, 7, 0, 2 * np.pi)
         cv.fill_rgba((1, 0.83, 0.3, 0.9 - 0.25 * i))

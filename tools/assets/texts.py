@@ -2,8 +2,7 @@
 
 LANGS = ("EN", "CN", "TW")
 
-# Texts the game code formats into its labels (all languages; traditional Chinese shows the same
-# simplified strings in its own font).
+# Texts the game code formats into its labels, in English and simplified Chinese.
 GAME_STRINGS = [
     "Stage : ", "Target : ", "关卡：", "目标分数：",
     "%d Pop，%d Points", "%d 连消，%d 分",
@@ -15,6 +14,18 @@ GAME_STRINGS = [
     "已切换至“双击消除”模式", "已切换至“单击消除”模式",
     "Successfully  got  %d", "恭喜获得%d个", "获得奖励！",
 ]
+
+# The same Chinese texts in traditional characters, so that the traditional font holds what the
+# code shows with region 2.
+GAME_STRINGS_TW = [
+    "關卡：", "目標分數：", "%d 連消，%d 分", "獎勵分數： %d分", "剩餘麻將： %d個",
+    "使用重排道具，消耗了%d個星星", "使用錘子將消耗%d個星星", "最高分數：%d",
+    "已切換至「雙擊消除」模式", "已切換至「單擊消除」模式", "恭喜獲得%d個",
+]
+
+# Words drawn into pictures that every language shows (the splash): no Chinese, which would be in
+# the wrong script for one of the two Chinese sets.
+SHARED = {"title": "Lantilo", "subtitle": "MAHJONG POP"}
 
 # Words of our own layouts and pictures, per language.
 UI = {
@@ -101,7 +112,7 @@ UI = {
 
 def all_strings():
     """Every string above, flattened."""
-    out = list(GAME_STRINGS)
+    out = GAME_STRINGS + GAME_STRINGS_TW + list(SHARED.values())
     for table in UI.values():
         for value in table.values():
             out.extend(value if isinstance(value, list) else [value])
