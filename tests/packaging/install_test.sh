@@ -86,6 +86,22 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no /usr/lib/systemd/system/lantilo-timeservice.service || fail "systemd-analyze verify"
 fi
 
+# The unit's command line with its default settings (on a free port) is one the service takes.
+unit=/usr/lib/systemd/system/lantilo-timeservice.service
+settings=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed -n 's/^\(LANTILO_[A-Z_]*\)=\(.*\)$/\1="\2"/p')
+command=$(sed -n '/^ExecStart=/,/[^\\]$/p' "$unit" | sed 's/\\$//' | tr -d '\n' | sed 's/^ExecStart=//')
+(
+  eval "$settings"
+  LANTILO_TIME_PORT=0
+  eval "set -- $command"
+  PATH=/usr/bin "$@" >"$work/service.out" 2>&1 &
+  service=$!
+  for _ in $(seq 100); do grep -q "^listening on http://127.0.0.1:" "$work/service.out" && break; sleep 0.05; done
+  grep -q "^listening on http://127.0.0.1:" "$work/service.out" || { cat "$work/service.out" >&2; kill $service; exit 1; }
+  kill -TERM $service
+  wait $service
+) || fail "the service does not start from its unit's command line"
+
 # The installed game, started as a player would from a menu: no settings, its own home.
 mkdir -p "$work/home" "$work/data"
 printf 'wait 2\npress btnStart\nwait 4\ndump %s\n' "$work/dump.json" >"$work/first.script"
