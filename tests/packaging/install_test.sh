@@ -49,6 +49,9 @@ for size in 64 128 256; do
     fail "the ${size} px icon is not ${size} x ${size}"
 done
 
+/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); sys.exit(not (r.tag.endswith("svg") and r.get("viewBox")))' \
+  "$work/root/usr/share/icons/hicolor/scalable/apps/lantilo.svg" || fail "the scalable icon is not an SVG with a viewBox"
+
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
 desktop-file-validate "$work/root/usr/share/applications/lantilo.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.talvo.Lantilo.metainfo.xml" >"$work/as.log" 2>&1 ||
