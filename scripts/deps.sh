@@ -11,6 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libopenal-dev libmpg123-dev libcurl4-openssl-dev
   libssl-dev nlohmann-json3-dev libgl1-mesa-dri
+  python3 python3-pil python3-numpy python3-cairo fonts-noto-cjk   # pictures at double density, drawn by the build
 )
 # Asset checks and the asset generator.
 asset_tools=(python3 python3-pil python3-fonttools python3-numpy lame)
@@ -26,7 +27,7 @@ for arg in "$@"; do
   case "$arg" in
     --package) packages+=("${package_tools[@]}") ;;
     --test) packages+=("${test_tools[@]}") ;;
-    --assets) packages+=("${asset_tools[@]}" python3-cairo sox imagemagick) ;;
+    --assets) packages+=("${asset_tools[@]}" sox imagemagick) ;;
     *) usage ;;
   esac
 done

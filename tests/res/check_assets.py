@@ -367,6 +367,45 @@ class PictureTest(unittest.TestCase):
                 self.assertGreater(seen.min(), 200, n["picture"])
 
 
+DOUBLE_DENSITY = os.environ.get("LANTILO_DOUBLE_DENSITY_DIR")
+
+
+def premultiplied(rgba):
+    a = rgba[..., 3:4] / 255
+    return np.concatenate([rgba[..., :3] * a, rgba[..., 3:]], axis=-1)
+
+
+@unittest.skipUnless(DOUBLE_DENSITY, "LANTILO_DOUBLE_DENSITY_DIR names no built set of double-density pictures")
+class DoubleDensityTest(unittest.TestCase):
+    def test_its_manifest_matches_its_files(self):
+        with open(os.path.join(DOUBLE_DENSITY, "manifest.json")) as f:
+            entries = json.load(f)["files"]
+        for e in entries:
+            with open(os.path.join(DOUBLE_DENSITY, e["file"]), "rb") as f:
+                self.assertEqual(hashlib.sha256(f.read()).hexdigest(), e["sha256"], e["file"])
+        pictures = sorted(e["file"] for e in manifest_files() if e["file"].endswith(".png"))
+        self.assertEqual(sorted(e["file"] for e in entries), pictures)
+
+    def test_every_picture_has_a_twin_twice_its_size_that_looks_the_same(self):
+        for e in manifest_files():
+            if not e["file"].endswith(".png"):
+                continue
+            one = np.asarray(picture(e["file"]).convert("RGBA")).astype(np.float64)
+            with Image.open(os.path.join(DOUBLE_DENSITY, e["file"])) as im:
+                two = np.asarray(im.convert("RGBA")).astype(np.float64)
+            h, w = one.shape[:2]
+            self.assertEqual(two.shape[:2], (2 * h, 2 * w), e["file"])
+            # averaged back to one pixel per unit, the twin is the same picture, not just its size
+            down = premultiplied(two).reshape(h, 2, w, 2, 4).mean(axis=(1, 3))
+            diff = np.abs(down - premultiplied(one))
+            self.assertLess(diff.mean(), 1.0, e["file"])
+            self.assertLess(diff.max(), 8.0, e["file"])
+            if e["file"].startswith("SceneGame/mj"):
+                # and the tiles are drawn at that density, with finer edges than their pixels doubled
+                doubled = one.repeat(2, axis=0).repeat(2, axis=1)
+                self.assertGreater(np.abs(two - doubled).mean(), 2.0, e["file"])
+
+
 class LayoutTest(unittest.TestCase):
     def all_layouts(self):
         return [e["file"] for e in manifest_files() if e["file"].endswith(".csb")]

@@ -5,7 +5,8 @@ import cairo
 import numpy as np
 from PIL import Image, ImageFont
 
-SS = 4  # supersampling factor: every picture is drawn 4x larger and box-filtered down
+SS = 4  # drawing resolution: every picture is drawn at 4 pixels per design unit and box-filtered down
+DENSITY = 1  # pixels per design unit of the pictures written: 1, or 2 for the double-density set
 
 FONT_DIR = "/usr/share/fonts/opentype/noto"
 SANS_BOLD = os.path.join(FONT_DIR, "NotoSansCJK-Bold.ttc")
@@ -139,13 +140,14 @@ class Canvas:
 
     # --- output -------------------------------------------------------------------------------
     def image(self):
-        """The canvas box-filtered down to design size, as an RGBA PIL image."""
+        """The canvas box-filtered down to DENSITY pixels per design unit, as an RGBA PIL image."""
         self.surface.flush()
         raw = np.frombuffer(self.surface.get_data(), dtype=np.uint8)
         stride = self.surface.get_stride()
         arr = raw.reshape(self.h * SS, stride)[:, : self.w * SS * 4].reshape(self.h * SS, self.w * SS, 4)
         bgra = arr.astype(np.float64)
-        small = bgra.reshape(self.h, SS, self.w, SS, 4).mean(axis=(1, 3))
+        f = SS // DENSITY
+        small = bgra.reshape(self.h * DENSITY, f, self.w * DENSITY, f, 4).mean(axis=(1, 3))
         a = small[..., 3:4]
         rgb = np.where(a > 0, small[..., [2, 1, 0]] * 255.0 / np.maximum(a, 1e-9), 0)
         out = np.concatenate([rgb, a], axis=2)

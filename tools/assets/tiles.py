@@ -8,6 +8,7 @@ from collections import namedtuple
 import numpy as np
 from PIL import Image
 
+import paint
 from paint import Canvas, SERIF_BOLD, FACE_SC, hex_rgb, mix, save_png, shade
 
 TILE_W, TILE_H = 70, 88
@@ -201,4 +202,4 @@ def build(res):
     for kind in range(len(KINDS)):
         save_png(draw_tile(kind), f"{res}/SceneGame/mj{kind}.png")
     save_png(draw_frame(), f"{res}/SceneGame/MJ_line.png")
-    save_png(Image.new("RGBA", (1, 1), (0, 0, 0, 0)), f"{res}/space.png")
+    save_png(Image.new("RGBA", (paint.DENSITY,) * 2, (0, 0, 0, 0)), f"{res}/space.png")

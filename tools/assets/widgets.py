@@ -3,6 +3,7 @@ import numpy as np
 from PIL import Image
 
 import icons
+import paint
 from paint import Canvas, SANS_BOLD, FACE_SC, FACE_TC, SS, font as load_font, hex_rgb, shade, save_png, text_mask
 
 RED = hex_rgb("#b3202a")
@@ -49,8 +50,8 @@ def felt_image(w, h):
     cv.fill_source(cv.rgradient(w / 2, h * 0.45, 0, max(w, h) * 0.62,
                                 [(0, shade(FELT_IN, 1.12)), (0.55, FELT_IN), (1, FELT_OUT)]))
     img = np.asarray(cv.image()).astype(np.float64)
-    # faint diagonal weave so large areas do not look like flat plastic; deterministic
-    yy, xx = np.mgrid[0:h, 0:w]
+    # faint diagonal weave so large areas do not look like flat plastic; deterministic, in design units
+    yy, xx = np.mgrid[0:img.shape[0], 0:img.shape[1]] / paint.DENSITY
     weave = 1.5 * np.sin((xx + yy) * 0.9) * np.sin((xx - yy) * 0.9)
     img[..., :3] += weave[..., None]
     return Image.fromarray(np.clip(np.rint(img), 0, 255).astype(np.uint8), "RGBA")
