@@ -86,8 +86,8 @@ def main():
     double = "--double-density" in args
     if double:
         args.remove("--double-density")
-        if len(args) != 1:
-            raise SystemExit(__doc__)
+    if len(args) > 1 or (double and not args) or any(a.startswith("-") for a in args):
+        raise SystemExit(__doc__)
     ensure_python(PICTURE_MODULES if double else ALL_MODULES)
     sys.path.insert(0, HERE)
     if double:
