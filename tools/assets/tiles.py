@@ -149,8 +149,8 @@ def frame_outline(cv, x0, y0, w, h, r, width=4.0):
     c = cv.ctx
     inner = width + 0.7
     cv.rounded_rect(x0 + inner, y0 + inner, w - 2 * inner, h - 2 * inner, max(1.0, r - inner))
-    c.set_source_rgba(*FRAME_KEYLINE[:3], 0.85)
-    c.set_line_width(1.4)
+    c.set_source_rgba(*FRAME_KEYLINE[:3], 1.0)
+    c.set_line_width(1.6)
     c.stroke()
     cv.rounded_rect(x0 + width / 2, y0 + width / 2, w - width, h - width, max(1.0, r - width / 2))
     c.set_source(cv.vgradient(y0, y0 + h, [(0, hex_rgb("#fff2b0")), (0.5, GOLD), (1, hex_rgb("#f0b020"))]))
