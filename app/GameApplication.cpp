@@ -66,8 +66,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-// The game writes nothing and touches no sound here: only the frame loop stops and starts.
-void GameApplication::applicationDidEnterBackground() { engine::Director::shared().setPaused(true); }
+// The game writes nothing and touches no sound here: only the frame loop stops and starts. A phone
+// may end an app in the background without a word, so the store's pending writes finish first.
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::shared().setPaused(true);
+    engine::Store::shared().waitForWrites();
+}
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::shared().setPaused(false); }
 

@@ -23,6 +23,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
+#include "engine/core/Store.h"
 #include "platform/HostBridge.h"
 #include "platform/JavaText.h"
 #include "platform/JniHost.h"
@@ -94,6 +95,7 @@ void stopGame() {
     runningGame().reset();
     engine::Director::shared().reset();
     engine::Backend::shutdown();
+    engine::Store::shared().waitForWrites();
     dataFolderLock().release();
     HostBridge::setHost(nullptr);
     lifecycleRequest = Lifecycle::Unchanged;

@@ -1,12 +1,12 @@
 // Node tree dumps for scripts and bug reports.
 #include "app/SceneDump.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
 #include "engine/core/Sprite.h"
+#include "engine/core/TempFile.h"
 
 namespace {
 
@@ -38,9 +38,10 @@ std::string SceneDump::toJson(const engine::Node& root) {
     return dumpNode(root).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Written beside the target and renamed over it, as screenshots are: a reader never sees half a dump,
+// and no link at the name is written through.
 bool SceneDump::writeFile(const engine::Node& root, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << toJson(root) << '\n';
-    return static_cast<bool>(out.flush());
+    const std::string text = toJson(root) + '\n';
+    engine::TempFile file;
+    return file.create(path, 0666) && file.write(text) && file.replaceTarget();
 }

@@ -20,6 +20,7 @@
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/Store.h"
 #include "platform/DesktopHost.h"
 #include "platform/HostBridge.h"
 #include "platform/VideoReward.h"
@@ -29,12 +30,30 @@ namespace {
 // Without a script, a headless run shows the splash and the menu for this long, then ends.
 constexpr double kHeadlessUnscriptedSeconds = 5.0;
 
+// SIGTERM or SIGINT ends a headless run as the end of its script would, so the last move is stored.
+// (A window gets the same from SDL, which turns both into a quit event.)
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal) { g_stopSignal = signal; }
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup, a background job
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // The virtual clock runs far faster than a network answers; a scripted headless run holds it while a
 // request is under way (the client's own timeout bounds the wait), so a script sees the answer at
 // the same virtual moment on every machine.
 void waitForNetwork() {
     auto& http = engine::HttpClient::shared();
-    for (int i = 0; i < 60000 && http.pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 60000 && http.pending() > 0 && !g_stopSignal; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void runHeadless(ScriptRunner* script) {
@@ -45,7 +64,7 @@ void runHeadless(ScriptRunner* script) {
         return;
     }
     double dt = 0;
-    while (!director.quitRequested() && script->update(dt)) {
+    while (!g_stopSignal && !director.quitRequested() && script->update(dt)) {
         waitForNetwork();
         loop.runFrames(1);
         dt = engine::HeadlessLoop::kFrame;
@@ -71,21 +90,31 @@ void driveScriptEachFrame(ScriptRunner* script) {
     engine::Director::shared().post(*tick);
 }
 
-// One copy of the game per data folder, held until the process ends. False when another copy runs.
-bool takeDataFolder(engine::FolderLock& lock, const std::string& dataDir) {
-    switch (lock.acquire(dataDir)) {
-        case engine::FolderLock::Result::Held:
-            return true;
-        case engine::FolderLock::Result::Busy:
-            std::fprintf(stderr, "lantilo: the game is already running with the data folder %s\n", dataDir.c_str());
-            return false;
-        case engine::FolderLock::Result::Unavailable:
-            engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it too",
-                               dataDir.c_str(), lock.error().c_str());
-            return true;
+// One copy of the game per data folder, held until the process ends; the store's last writes reach
+// the disk before the folder is let go, whichever way main ends.
+class DataFolder {
+public:
+    ~DataFolder() { engine::Store::shared().waitForWrites(); }
+
+    // False when another copy of the game holds the folder.
+    bool take(const std::string& dataDir) {
+        switch (lock_.acquire(dataDir)) {
+            case engine::FolderLock::Result::Held:
+                return true;
+            case engine::FolderLock::Result::Busy:
+                std::fprintf(stderr, "lantilo: the game is already running with the data folder %s\n", dataDir.c_str());
+                return false;
+            case engine::FolderLock::Result::Unavailable:
+                engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it too",
+                                   dataDir.c_str(), lock_.error().c_str());
+                return true;
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    engine::FolderLock lock_;
+};
 
 bool writeScreenshot(const std::string& file) {
     auto* renderer = engine::Director::shared().renderer();
@@ -130,8 +159,9 @@ int main(int argc, char** argv) {
     // A write beyond the file size limit (ulimit -f) then fails like one on a full disk, and is
     // reported as one, instead of the signal ending the game.
     std::signal(SIGXFSZ, SIG_IGN);
-    engine::FolderLock folderLock;
-    if (!takeDataFolder(folderLock, options.dataDir)) return 1;
+    DataFolder dataFolder;
+    if (!dataFolder.take(options.dataDir)) return 1;
+    if (options.headless) catchStopSignals();
 
     HostBridge::setHost(std::make_shared<DesktopHost>(
         DesktopHost::Settings{options.region, options.timeUrl, options.scripted()}));
@@ -176,5 +206,5 @@ int main(int argc, char** argv) {
         engine::Director::shared().reset();
     }
     engine::Backend::shutdown();
-    return status;
+    return g_stopSignal ? 128 + g_stopSignal : status;  // as a shell reports a signal
 }

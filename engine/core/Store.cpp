@@ -20,6 +20,7 @@
 
 #include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
+#include "engine/core/StoreWriter.h"
 #include "engine/core/TempFile.h"
 
 namespace engine {
@@ -34,38 +35,6 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 constexpr size_t kDamagedCopiesKept = 5;
 
 std::string errnoText(int err = errno) { return std::strerror(err); }
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `data` to `path` so that a crash at any moment leaves the old file or the new one.
-bool replaceFile(const std::string& path, const std::string& data, std::string& reason) {
-    TempFile tmp;
-    if (!tmp.create(path, 0600)) {
-        reason = tmp.error();
-        return false;
-    }
-    if (!writeAll(tmp.fd(), data) || ::fsync(tmp.fd()) != 0) {
-        reason = "cannot write " + path + ": " + errnoText();
-        return false;
-    }
-    if (!tmp.replaceTarget()) {
-        reason = tmp.error();
-        return false;
-    }
-    TempFile::syncFolderOf(path);  // the rename itself is durable only once the folder is synced
-    return true;
-}
 
 struct FileText {
     enum class Outcome { Missing, Read, Damaged, Unreadable } outcome;
@@ -205,9 +174,15 @@ Store& Store::shared() {
     return instance;
 }
 
+Store::Store() : writer_(std::make_unique<StoreWriter>()) {}
+
+Store::~Store() = default;
+
 void Store::open(const std::string& dataDir) {
+    writer_->drain();  // what the last folder was promised reaches it first
     values_.clear();
     readOnly_ = false;
+    toldDetached_ = false;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) logError("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
@@ -232,6 +207,7 @@ void Store::open(const std::string& dataDir) {
 }
 
 void Store::resetInMemory() {
+    writer_->drain();
     values_.clear();
     path_.clear();
     readOnly_ = false;
@@ -269,17 +245,23 @@ bool Store::flush() {
         return true;
     }
     if (readOnly_) return false;  // the file could not be read: it is kept as it is
-    std::string reason = "no data folder is open";
-    if (path_.empty() || !replaceFile(path_, serialize(values_), reason)) {
-        // A full disk fails every flush the same way: say it once, and again when it changes.
-        if (reason != lastFailure_) logError("store flush failed: %s", reason.c_str());
-        lastFailure_ = reason;
+    if (path_.empty()) {
+        if (!toldDetached_) logError("store flush failed: no data folder is open");
+        toldDetached_ = true;
         return false;
     }
-    if (!lastFailure_.empty()) logWarning("store flush works again");
-    lastFailure_.clear();
-    ++flushes_;
+    // The snapshot is taken here, between two frames; the disk is the writer thread's business.
+    writer_->submit(path_, serialize(values_), ++flushes_);
     return true;
+}
+
+bool Store::waitForWrites() { return writer_->drain(); }
+
+uint64_t Store::writtenFlushes() const { return writer_->writtenGeneration(); }
+
+void Store::setDisk(StoreWriter::Disk disk) {
+    writer_->drain();
+    writer_ = std::make_unique<StoreWriter>(std::move(disk));
 }
 
 Store::FlushGroup::FlushGroup(Store& store) : store_(store) { ++store_.openGroups_; }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
+
+#include "engine/core/StoreWriter.h"
 
 namespace engine {
 
@@ -14,6 +17,12 @@ public:
     using Value = std::variant<int32_t, bool, std::string>;
 
     static Store& shared();
+
+    Store();
+    // Waits for the last writes.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
     // Where a damaged store is set aside: store.json.damaged-YYYYMMDD-HHMMSS (UTC), with -N added
     // for more than one in a second.
@@ -37,12 +46,20 @@ public:
     void setString(const std::string& key, const std::string& v);
     bool has(const std::string& key) const;
 
-    // Writes every value: temporary file, fsync, rename over the old file, fsync of the folder.
-    // On failure the old file stays untouched, one log line reports it, and the values stay in
-    // memory for the next flush. Returns whether the file now holds the values (never when the
-    // file could not be read at open). Inside a FlushGroup it only notes that a flush is due and
-    // returns true.
+    // Takes a snapshot of every value and hands it to the writer thread, which replaces the file
+    // atomically (temporary file, fsync, rename, fsync of the folder) while play goes on; a snapshot
+    // still waiting when a newer one comes is dropped for it. A failed write leaves the old file
+    // untouched and is reported in one log line; the values stay in memory for the next flush.
+    // False when nothing can be written: no data folder is open, or the file could not be read at
+    // open. Inside a FlushGroup it only notes that a flush is due and returns true.
     bool flush();
+    // Blocks until every flush asked for is on disk or has failed; true when the file holds the
+    // last one. The program calls it before it ends; tests call it before they read the file.
+    bool waitForWrites();
+    // The flushCount() of the newest snapshot known to be on disk: a crash now keeps at least it.
+    uint64_t writtenFlushes() const;
+    // Replaces the disk calls of later writes (tests: a slow or failing disk).
+    void setDisk(StoreWriter::Disk disk);
 
     // While a group lives, flushes wait; when the outermost group ends, one flush writes them all
     // (if any was asked for). Writes that belong together, such as every write of one move, thus
@@ -63,16 +80,18 @@ public:
     static std::string serialize(const std::map<std::string, Value>& values);
 
     const std::map<std::string, Value>& values() const { return values_; }
+    // Snapshots handed to the writer so far.
     uint64_t flushCount() const { return flushes_; }
 
 private:
     std::map<std::string, Value> values_;
     std::string path_;
     uint64_t flushes_ = 0;
-    std::string lastFailure_;  // reason of the last failed flush, empty after a good one
     int openGroups_ = 0;
     bool flushDue_ = false;
-    bool readOnly_ = false;  // the file could not be read: it is kept, never written
+    bool readOnly_ = false;      // the file could not be read: it is kept, never written
+    bool toldDetached_ = false;  // a flush without a folder was logged
+    std::unique_ptr<StoreWriter> writer_;
 };
 
 }  // namespace engine

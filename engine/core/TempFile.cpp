@@ -62,6 +62,20 @@ bool TempFile::create(const std::string& target, mode_t mode) {
     return fail("cannot create a temporary file beside ");
 }
 
+bool TempFile::write(const std::string& data, const WriteCall& writeCall) {
+    for (size_t done = 0; done < data.size();) {
+        const ssize_t n = writeCall(fd_, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            error_ = "cannot write " + target_ + ": " + std::strerror(err);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool TempFile::replaceTarget() {
     if (fd_ < 0) {
         errno = EBADF;

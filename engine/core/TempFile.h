@@ -4,7 +4,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -23,6 +25,9 @@ public:
     bool create(const std::string& target, mode_t mode);
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    using WriteCall = std::function<ssize_t(int fd, const void* data, size_t size)>;
+    // Writes all of `data` (through `writeCall`, which tests may slow or fail). False with error().
+    bool write(const std::string& data, const WriteCall& writeCall = ::write);
     // Closes the file and renames it over the target, which must be absent or a regular file. False
     // with error() set; the temporary is then removed and the target left as it was.
     bool replaceTarget();

@@ -110,6 +110,7 @@ TEST_F(GameApplicationTest, EarlierRunSettingsAreAppliedAndItsPendingCodeIsDropp
     ASSERT_TRUE(launch());
     EXPECT_EQ(audio->musicVolume(), 0.f);
     EXPECT_EQ(audio->effectsVolume(), 0.f);
+    engine::Store::shared().waitForWrites();
     const auto disk = readStore(data.path());
     EXPECT_EQ(disk.value(keys::ON_ENTER_CODE, -1), 0);
 

@@ -131,6 +131,7 @@ void BoardFixture::resetStore() {
 }
 
 ::testing::AssertionResult BoardFixture::storeIsFlushed() const {
+    engine::Store::shared().waitForWrites();
     const auto& store = engine::Store::shared();
     std::ifstream in(store.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

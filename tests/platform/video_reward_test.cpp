@@ -22,6 +22,7 @@ namespace {
 
 // The value of a key as the file on disk holds it.
 std::optional<int> storedOnDisk(const std::string& dataDir, const char* key) {
+    engine::Store::shared().waitForWrites();
     engine::Store onDisk;
     onDisk.open(dataDir);
     if (!onDisk.has(key)) return std::nullopt;

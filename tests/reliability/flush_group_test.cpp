@@ -19,6 +19,7 @@ namespace {
 engine::Store& store() { return engine::Store::shared(); }
 
 StoreValues onDisk() {
+    store().waitForWrites();
     std::ifstream in(store().path());
     std::stringstream text;
     text << in.rdbuf();

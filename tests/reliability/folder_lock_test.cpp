@@ -1,5 +1,6 @@
 // One copy of the game per data folder: a second copy says so in one line, exits 1 and leaves the
 // store alone, however many start at once; the folder is free again when the holder ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -64,10 +65,12 @@ protected:
     std::string stored;
 };
 
+// The folder is held here as another copy of the game holds it (a game that holds it writes the
+// store itself, which would blur what the second copy did).
 TEST_F(FolderLockTest, ASecondCopySaysSoInOneLineAndLeavesTheStoreAlone) {
-    const std::string holderLog = dir.path() + ".holder.log";
-    auto holder = start(dir.path(), holderLog);
-    ASSERT_TRUE(eventually([&] { return folderTaken(dir.path()); })) << slurp(holderLog);
+    const int held = ::open((dir.path() + "/store.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const std::vector<std::string> files = namesIn(dir.path());
 
     // The same folder by another spelling is the same folder.
@@ -82,8 +85,15 @@ TEST_F(FolderLockTest, ASecondCopySaysSoInOneLineAndLeavesTheStoreAlone) {
         EXPECT_EQ(namesIn(dir.path()), files);
     }
     fs::remove(link);
+    ::close(held);
+}
 
-    // The holder's end, however abrupt, frees the folder.
+// However abruptly a copy ends, the folder is free again.
+TEST_F(FolderLockTest, AKilledCopyFreesTheFolder) {
+    const std::string holderLog = dir.path() + ".holder.log";
+    auto holder = start(dir.path(), holderLog);
+    ASSERT_TRUE(eventually([&] { return folderTaken(dir.path()); })) << slurp(holderLog);
+    EXPECT_EQ(runGame(dir.path(), "wait 2\n", englishRun()).status, 1);
     ASSERT_TRUE(holder->kill());
     holder->wait();
     EXPECT_EQ(runGame(dir.path(), "wait 2\n", englishRun()).status, 0);

@@ -216,7 +216,8 @@ std::vector<std::string> englishRun(std::vector<std::string> more) {
 }
 
 GameProcess::GameProcess(const std::string& dataDir, const std::string& scriptFile,
-                         const std::vector<std::string>& args, const std::string& logFile) {
+                         const std::vector<std::string>& args, const std::string& logFile,
+                         const std::vector<std::string>& env) {
     std::vector<std::string> argv = {LANTILO_BIN, "--headless", "--data-dir", dataDir, "--script", scriptFile};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envv = {"TZ=UTC"};
@@ -224,6 +225,7 @@ GameProcess::GameProcess(const std::string& dataDir, const std::string& scriptFi
         const std::string entry = *e;
         if (!entry.starts_with("TZ=") && !entry.starts_with("LANTILO_")) envv.push_back(entry);
     }
+    envv.insert(envv.end(), env.begin(), env.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -248,6 +250,10 @@ bool GameProcess::running() {
     if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return false;
+}
+
+void GameProcess::signal(int number) {
+    if (running()) ::kill(pid_, number);
 }
 
 bool GameProcess::kill() {

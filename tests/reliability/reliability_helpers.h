@@ -49,8 +49,10 @@ std::vector<std::string> englishRun(std::vector<std::string> more = {});
 // A game process started on a script, to be killed or waited for.
 class GameProcess {
 public:
+    // `env` entries ("NAME=value") come on top of this process's environment.
     GameProcess(const std::string& dataDir, const std::string& scriptFile,
-                const std::vector<std::string>& args, const std::string& logFile);
+                const std::vector<std::string>& args, const std::string& logFile,
+                const std::vector<std::string>& env = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -59,6 +61,8 @@ public:
     bool kill();
     // Whether it has not ended yet.
     bool running();
+    // Sends a signal, if it is still running.
+    void signal(int number);
     // Waits for the end: the exit status, or 128 + the signal.
     int wait();
 

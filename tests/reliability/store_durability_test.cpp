@@ -249,6 +249,56 @@ TEST(StoreDurability, AFullDiskOrReadOnlyFolderKeepsTheOldFileAndTheGameGoesOn) 
     }
 }
 
+// Waits (up to a minute, for slow machines) until `done` holds.
+template <typename Fn>
+bool eventually(Fn done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The game plays on while the disk holds its first write for as long as the test likes; however
+// the run then ends (its script's end, SIGTERM, SIGINT), its last move reaches the store.
+TEST(StoreDurability, TheLastMoveIsKeptWhileTheDiskHoldsItsWritesAndWhenTheRunIsStopped) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the script ends by itself
+    } cases[] = {{"the script's end", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(runGame(dir.path(), "wait 2\npress btnStart\nwait 4\n", englishRun({"--seed", "5"})).status, 0);
+        const std::string before = slurp(dir.path() + "/store.json");
+        const std::string board = readStore(dir.path()).value("mahjong", "");
+        const std::vector<int> group = firstGroup(board);
+        ASSERT_GE(group.size(), 2u);
+
+        const std::string gate = dir.path() + ".gate", dump = dir.path() + ".dump.json";
+        const std::string script = dir.path() + ".script", log = dir.path() + ".log";
+        std::ofstream(script) << "wait 2\npress btnContinueEN\nwait 1\n" + doubleTap(group[0]) + "wait 1\ndump " + dump +
+                                     "\n" + (c.signal ? "wait 86400\n" : "");
+        GameProcess game(dir.path(), script, englishRun(), log,
+                         {"LD_PRELOAD=" LANTILO_FSYNC_GATE_SHIM, "LANTILO_FSYNC_GATE=" + gate,
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+        ASSERT_TRUE(eventually([&] { return fs::exists(dump); })) << slurp(log);
+        // The move was played, and shown, while the disk still held the run's first write.
+        EXPECT_TRUE(fs::exists(gate + ".held"));
+        EXPECT_EQ(slurp(dir.path() + "/store.json"), before);
+        const std::string shown = boardInDump(nlohmann::json::parse(slurp(dump), nullptr, false));
+        EXPECT_NE(shown, board);
+
+        if (c.signal) game.signal(c.signal);
+        std::ofstream(gate) << "open";
+        EXPECT_EQ(game.wait(), c.signal ? 128 + c.signal : 0) << slurp(log);
+        EXPECT_EQ(readStore(dir.path()).value("mahjong", ""), shown) << slurp(log);
+        EXPECT_TRUE(storeProblems(readStoreFile(dir.path()).values).empty());
+        EXPECT_TRUE(storeTemporaries(dir.path()).empty());
+        for (const auto& f : {gate, gate + ".held", dump, script, log}) fs::remove(f);
+    }
+}
+
 // Runs the program with the file size limit at 0, as `ulimit -f 0` does, and SIGXFSZ at its
 // default (which ends a process); its standard error goes through a pipe, which the limit spares.
 GameRun runWithoutFileGrowth(const std::string& dataDir, const std::string& script) {

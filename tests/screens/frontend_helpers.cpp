@@ -119,12 +119,13 @@ void FrontendTest::useHost(int region, bool network, const std::string& timeUrl)
 }
 
 void FrontendTest::freshStore() {
-    std::filesystem::remove(dataDir + "/store.json");
     engine::Store::shared().resetInMemory();
+    std::filesystem::remove(dataDir + "/store.json");
     engine::Store::shared().open(dataDir);
 }
 
 std::map<std::string, engine::Store::Value> FrontendTest::onDisk() const {
+    engine::Store::shared().waitForWrites();
     std::map<std::string, engine::Store::Value> values;
     std::ifstream file(dataDir + "/store.json");
     std::stringstream text;

@@ -175,6 +175,7 @@ int SceneGameFixture::storedInt(const char* key, int def) const {
 }
 
 std::optional<engine::Store::Value> SceneGameFixture::onDisk(const std::string& key) const {
+    engine::Store::shared().waitForWrites();
     std::ifstream file(engine::Store::shared().path());
     std::stringstream text;
     text << file.rdbuf();

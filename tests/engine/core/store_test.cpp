@@ -1,5 +1,6 @@
 // The key-value store: typed values with defaults, the file format, damaged files, failed flushes,
 // and durability when the writing process is killed at any moment.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,18 +9,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "core_test_helpers.h"
+#include "engine/core/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 
@@ -61,6 +66,11 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // A flush and the wait for its write: whether the file now holds the values.
+    static bool flushToDisk(Store& s) {
+        const bool queued = s.flush();
+        return s.waitForWrites() && queued;
     }
     std::vector<std::string> temporaries() const { return namesStarting(dir, "store.json.tmp"); }
     std::vector<std::string> damagedCopies(const std::string& folder) const {
@@ -116,7 +126,7 @@ TEST_F(StoreTest, FlushWritesSortedCompactJsonThatReopens) {
     store.setInt("alpha", INT32_MAX);
     store.setBool("mid", true);
     store.setString("text", "中文 \"quoted\"\n");
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(flushToDisk(store));
     EXPECT_EQ(store.flushCount(), 1u);
     const std::string written = read(dir + "/nested/folder/store.json");
     EXPECT_EQ(written.back(), '\n');
@@ -191,7 +201,7 @@ TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
         EXPECT_NE(logs().back().find("kept as " + copy), std::string::npos) << logs().back();
         // The game goes on and its next flush makes a good file again.
         store.setInt("a", 1);
-        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(flushToDisk(store));
         Store again;
         again.open(folder);
         EXPECT_EQ(again.getInt("a", 0), 1);
@@ -273,14 +283,14 @@ TEST_F(StoreTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
     store.open(dir);
     ASSERT_EQ(symlink(victim.c_str(), (file() + ".tmp").c_str()), 0);  // the old fixed temporary name
     store.setInt("ON_ENTER_CODE", 0);
-    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(flushToDisk(store));
     EXPECT_EQ(read(victim), "root only");
     EXPECT_EQ(read(file()), "{\"ON_ENTER_CODE\":0}\n");
 
     // A link put in place of the store itself, after it was opened, is not replaced either.
     std::filesystem::remove(file());
     ASSERT_EQ(symlink(victim.c_str(), file().c_str()), 0);
-    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(flushToDisk(store));
     EXPECT_EQ(read(victim), "root only");
     EXPECT_TRUE(std::filesystem::is_symlink(file()));
     EXPECT_NE(logs().back().find("is not a regular file"), std::string::npos) << logs().back();
@@ -298,24 +308,24 @@ TEST_F(StoreTest, AMissingFileMeansDefaultsWithoutComplaint) {
 TEST_F(StoreTest, AFailedFlushKeepsTheOldFileAndTheValues) {
     store.open(dir);
     store.setInt("a", 1);
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(flushToDisk(store));
     const std::string old = read(file());
     {
         const NoFileGrowth full;
         store.setInt("a", 2);
-        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(flushToDisk(store));
         ASSERT_FALSE(logs().empty());
         EXPECT_EQ(logs().back(), "store flush failed: cannot write " + file() + ": File too large");
         // The same failure again is not repeated in the log.
         const size_t lines = logs().size();
-        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(flushToDisk(store));
         EXPECT_EQ(logs().size(), lines);
     }
     EXPECT_EQ(read(file()), old);
     EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(store.getInt("a", 0), 2);
     // Recovery is logged once.
-    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(flushToDisk(store));
     EXPECT_EQ(logs().back(), "store flush works again");
     Store again;
     again.open(dir);
@@ -330,43 +340,71 @@ TEST_F(StoreTest, AFailedFlushKeepsTheOldFileAndTheValues) {
 TEST_F(StoreTest, InvalidUtf8TextIsWrittenAsAValidFile) {
     store.open(dir);
     store.setString("s", std::string("ok\xff\xfe", 4));
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(flushToDisk(store));
     Store again;
     again.open(dir);
     EXPECT_EQ(again.getString("s", "").substr(0, 2), "ok");
     EXPECT_TRUE(std::filesystem::exists(file()));
 }
 
-// The child writes a = b = c = i, flushes, and counts on, from wherever the file left off.
-[[noreturn]] void writeForever(const std::string& dir) {
+// The child writes a = b = c = i, flushes, and counts on, from wherever the file left off. Each
+// time the writer reports a newer snapshot on disk, the child tells the parent its value.
+[[noreturn]] void writeForever(const std::string& dir, int report) {
     Store s;
     s.open(dir);
-    for (int32_t i = s.getInt("a", 0) + 1;; ++i) {
+    const int32_t first = s.getInt("a", 0) + 1;
+    uint64_t told = 0;
+    for (int32_t i = first;; ++i) {
         s.setInt("a", i);
         s.setInt("b", i);
         s.setInt("c", i);
         s.setString("text", "value " + std::to_string(i));
         s.flush();
+        usleep(20);  // a game flushes at most once a frame; a tight loop would only starve the writer
+        const uint64_t written = s.writtenFlushes();
+        if (written == told) continue;
+        told = written;
+        const int32_t onDisk = first + static_cast<int32_t>(written) - 1;
+        if (::write(report, &onDisk, sizeof onDisk) < 0) { /* a full pipe: the parent checks less */ }
     }
 }
 
-TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFile) {
+// The last value the child said was on disk, or 0.
+int32_t lastReported(int report) {
+    int32_t value = 0, last = 0;
+    while (::read(report, &value, sizeof value) == static_cast<ssize_t>(sizeof value)) last = value;
+    return last;
+}
+
+// Killed at any moment, the writer leaves a whole state, never older than one it had reported
+// written.
+TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFileNoOlderThanTheLastWritten) {
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> pause(0, 3000);  // microseconds
     int32_t last = 0;
-    int progressed = 0;
+    int progressed = 0, reported = 0;
     for (int round = 0; round < 200; ++round) {
+        int report[2];
+        ASSERT_EQ(pipe2(report, O_NONBLOCK), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(dir);
+        if (child == 0) {
+            close(report[0]);
+            writeForever(dir, report[1]);
+        }
+        close(report[1]);
         usleep(static_cast<useconds_t>(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        const int32_t written = lastReported(report[0]);
+        close(report[0]);
+        reported += written > 0;
 
         if (!std::filesystem::exists(file())) {
             ASSERT_EQ(last, 0) << "the file vanished in round " << round;
+            ASSERT_EQ(written, 0) << "a write the child saw done is not there in round " << round;
             continue;
         }
         std::map<std::string, Store::Value> values;
@@ -376,11 +414,87 @@ TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFile) {
         EXPECT_EQ(std::get<int32_t>(values.at("c")), a) << "round " << round;
         EXPECT_EQ(std::get<std::string>(values.at("text")), "value " + std::to_string(a));
         ASSERT_GE(a, last) << "a flushed state was lost in round " << round;
+        ASSERT_GE(a, written) << "the file is older than a write the child saw done in round " << round;
         progressed += a > last;
         last = a;
     }
-    EXPECT_FALSE(std::filesystem::exists(file() + ".damaged"));
+    std::cout << "rounds that moved the file on: " << progressed << ", rounds with a write seen done: " << reported
+              << " of 200\n";
+    EXPECT_TRUE(damagedCopies(dir).empty());
     EXPECT_GT(progressed, 0);
+    EXPECT_GT(reported, 0);
+}
+
+// A disk whose fsync waits until the test lets it go, counting the snapshots that reach it.
+class HeldDisk {
+public:
+    StoreWriter::Disk disk() {
+        return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+                [this](int fd) {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    ++syncs_;
+                    changed_.notify_all();
+                    // Bounded, so a store that waited for its own write fails the test instead of hanging it.
+                    if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; })) timedOut_ = true;
+                    return ::fsync(fd);
+                }};
+    }
+    bool waitForSync() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return syncs_ > 0; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int syncs() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return syncs_;
+    }
+    bool timedOut() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return timedOut_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int syncs_ = 0;
+    bool open_ = false;
+    bool timedOut_ = false;
+};
+
+// While the disk holds a write, frames and flushes go on at once; the snapshots that pile up meanwhile
+// come down to the newest, written once the disk is free.
+TEST_F(StoreTest, FramesAndFlushesGoOnWhileTheDiskHoldsAWriteAndTheNewestSnapshotWins) {
+    HeldDisk held;
+    store.setDisk(held.disk());
+    store.open(dir);
+    auto mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(act::moveBy(1.0f, {60.f, 0.f}));
+    store.setInt("a", 0);
+    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(held.waitForSync());
+
+    for (int i = 1; i <= 60; ++i) {
+        store.setInt("a", i);
+        EXPECT_TRUE(store.flush());
+        frames(1);
+    }
+    EXPECT_EQ(held.syncs(), 1) << "the first write is still held";
+    EXPECT_NEAR(mover->getPosition().x, 60.f, 0.01f) << "a second of frames went by";
+    EXPECT_EQ(store.writtenFlushes(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+
+    held.open();
+    EXPECT_TRUE(store.waitForWrites());
+    EXPECT_FALSE(held.timedOut());
+    EXPECT_EQ(held.syncs(), 2) << "the 60 snapshots that waited came down to one write";
+    EXPECT_EQ(store.flushCount(), 61u);
+    EXPECT_EQ(store.writtenFlushes(), 61u);
+    EXPECT_EQ(read(file()), "{\"a\":60}\n");
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ TEST_F(HostBridgeJvm, RewardCallbackFromJavaPostsTheCodeAndNotifiesTheRunningSce
     engine::Director::shared().step(1.0 / 60.0);
 
     EXPECT_GT(store.flushCount(), flushes);
+    store.waitForWrites();
     engine::Store onDisk;
     onDisk.open(dataDir);
     EXPECT_EQ(onDisk.getInt(keys::ON_ENTER_CODE, -1), keys::CODE_VIDEO_REWARD_MAIN);

@@ -84,8 +84,11 @@ final class GameRun implements AutoCloseable {
         return new float[] {x * scale, VIEW_HEIGHT - y * scale};
     }
 
-    // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent.
+    // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent. The
+    // game writes the file on a thread of its own; going to the background waits for it.
     String stored(String key) throws IOException {
+        LantiloNative.pause();
+        LantiloNative.resume();
         Path file = dataDir.resolve("store.json");
         if (!Files.exists(file)) return null;
         String text = Files.readString(file);
