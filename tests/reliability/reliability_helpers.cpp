@@ -100,9 +100,18 @@ std::vector<char*> cstrings(std::vector<std::string>& v) {
     return out;
 }
 
-std::string tapLine(int cell) {
-    const Point p = cellCentre(cell / kCols, cell % kCols);
-    return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+// Where buttons sit on the default view, in design units, from the layouts.
+constexpr Point kDiceButton{162, 1162}, kHammerButton{728, 1162}, kPauseButton{128, 1280};
+constexpr Point kRetryButton{445, 565};  // the continue dialog's "pay 6 stars" button
+constexpr Point kMusicSwitch{255, 580}, kTapModeSwitch{445, 830}, kCloseSettings{721, 1046};
+
+Point cellOf(int cell) { return cellCentre(cell / kCols, cell % kCols); }
+
+std::string tapLine(const Point& p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+// On the settings screen: switch the sound and the tap mode, then close it.
+std::string settingsTaps() {
+    return tapLine(kMusicSwitch) + tapLine(kTapModeSwitch) + tapLine(kCloseSettings) + "wait 0.5\n";
 }
 
 }  // namespace
@@ -271,24 +280,51 @@ int GameProcess::wait() {
     return status_;
 }
 
-std::string playScript(std::mt19937& rng, bool continueStored, bool earnStars, int moves) {
+std::string losingBoard() {
+    std::string text = "0012340123";
+    for (int row = 1; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) text += static_cast<char>('0' + (col + 2 * row) % 5);
+    return text;
+}
+
+std::string playScript(std::mt19937& rng, const PlayPlan& plan) {
     std::string script = "wait 2\n";
-    if (earnStars)
+    // Before the claim, the menu is left alone long enough (some 50 ms of a headless run) for the
+    // writer to have gone idle: a claim written in two steps would then leave a gap between them.
+    if (plan.claimBonus) script += "wait 120\npress btnGet\nwait 0.5\npress btnSet\nwait 0.5\n" + settingsTaps();
+    if (plan.earnStars)
         for (int i = 0; i < 2; ++i) script += "press btnVideo\nreward\nwait 0.5\npress btnOk\n";
-    script += continueStored ? "press btnContinueEN\nwait 1\n" : "press btnStart\nwait 4\n";
-    std::uniform_int_distribution<int> cell(0, 69), turn(0, 19);
-    for (int i = 0; i < moves; ++i) {
-        const int kind = turn(rng);
+    script += plan.continueStored ? "press btnContinueEN\nwait 1\n" : "press btnStart\nwait 4\n";
+    if (plan.loseStage) {
+        const std::string tap = tapLine(cellOf(0));
+        script += tap + tap + "wait 10\n" + tapLine(kRetryButton) + "wait 2\n";
+    }
+    // Taps go where tiles stay longest, so that stages end, some of them lost, and the continue
+    // dialog comes up to be paid.
+    std::uniform_int_distribution<int> cell(0, 49), lowCell(0, 29), turn(0, 39);
+    for (int i = 0; i < plan.moves; ++i) {
+        const int kind = plan.claimBonus ? 39 : turn(rng);
         if (kind == 0) {
-            script += "press btnDice\nwait 1.5\n";
+            script += tapLine(kDiceButton) + "wait 1.5\n";
         } else if (kind == 1) {
-            script += "press btnHammer\n" + tapLine(cell(rng)) + "wait 1\n";
+            script += tapLine(kHammerButton) + tapLine(cellOf(cell(rng))) + "wait 1\n";
+        } else if (kind <= 5) {
+            script += tapLine(kRetryButton) + "wait 1\n";
+        } else if (kind == 6) {
+            script += tapLine(kPauseButton) + "wait 0.5\n" + settingsTaps();
         } else {
-            const std::string tap = tapLine(cell(rng));
+            const std::string tap = tapLine(cellOf(plan.claimBonus ? lowCell(rng) : cell(rng)));
             script += tap + tap + "wait 0.4\n";
         }
     }
     return script;
+}
+
+std::vector<std::string> slowDisk(int delayMs, const std::string& gate) {
+    std::vector<std::string> env = {"LD_PRELOAD=" LANTILO_SLOW_DISK_SHIM, "LANTILO_FSYNC_DELAY_MS=" + std::to_string(delayMs),
+                                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+    if (!gate.empty()) env.push_back("LANTILO_FSYNC_GATE=" + gate);
+    return env;
 }
 
 int envCount(const char* name, int fallback) {

@@ -71,9 +71,29 @@ private:
     int status_ = -1;
 };
 
-// A script of moves from the menu: optionally two videos for stars, then a new game or the stored
-// one, then `moves` turns of double taps on random cells, dice and hammer blows.
-std::string playScript(std::mt19937& rng, bool continueStored, bool earnStars, int moves);
+// What one run of a kill chain plays, from the menu.
+struct PlayPlan {
+    bool continueStored = false;  // the stored game, else a new one
+    bool earnStars = false;       // two rewarded videos first
+    // Claim the daily bonus (the panel must show) and change both settings on the menu, then play
+    // only double taps low on the board, where no dialog button lies: no star changes but the claim.
+    bool claimBonus = false;
+    // The stored game holds losingBoard(): its one move ends the stage short of the target, and the
+    // continue dialog is paid for (with the videos' stars) before the moves.
+    bool loseStage = false;
+    int moves = 0;
+};
+// A full board with one move only, a pair at the bottom left, whose clear ends the stage.
+std::string losingBoard();
+// Otherwise the moves are double taps on random cells, dice and hammer blows, taps where the
+// continue dialog's pay button sits, and both settings changed through the pause screen, all
+// as taps, so the script stays valid on whatever screen a move has led to.
+std::string playScript(std::mt19937& rng, const PlayPlan& plan);
+
+// The environment entries that preload the slow disk into the game: every fsync of a file takes
+// `delayMs` more, then waits, if `gate` is not empty, until that file exists (GATE.held shows one
+// is waiting).
+std::vector<std::string> slowDisk(int delayMs, const std::string& gate = "");
 
 // An integer from the environment, or `fallback` when unset or not a positive number.
 int envCount(const char* name, int fallback);

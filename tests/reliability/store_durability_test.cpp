@@ -32,7 +32,32 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMovesPerRun = 120;
+constexpr int kClaimMoves = 10;
+constexpr int kClaimFsyncMs = 20;
 const char* const kResumeCaption = "Stage :";
+// The daily rewards of days 1 to 7, as the bonus pays them.
+constexpr int kDailyRewards[] = {2, 3, 5, 6, 8, 9, 12};
+// Noon of a chain's first claim day: after the earliest time the game takes, well before today.
+constexpr long long kFirstClaimNoon = 1738411200;  // 2025-02-01 12:00 UTC
+constexpr long long kDay = 86400;
+
+int intOf(const StoreValues& values, const char* key, int fallback) {
+    auto it = values.find(key);
+    const int32_t* v = it == values.end() ? nullptr : std::get_if<int32_t>(&it->second);
+    return v ? *v : fallback;
+}
+
+// A claim run stores nothing of the bonus, or the day claimed with its stars: never one alone.
+std::vector<std::string> claimProblems(const StoreValues& before, const StoreValues& after) {
+    const int got = intOf(before, keys::DAILY_GOT_DAY, 0);
+    const int reward = kDailyRewards[got > 6 || got < 0 ? 0 : got];
+    const bool claimed = intOf(after, keys::DAILY_LAST_NETTIME, 0) != intOf(before, keys::DAILY_LAST_NETTIME, 0);
+    const int added = intOf(after, keys::STAR_NUM, 0) - intOf(before, keys::STAR_NUM, 0);
+    if (claimed && added != reward)
+        return {"a claim of " + std::to_string(reward) + " stars is stored with " + std::to_string(added) + " stars added"};
+    if (!claimed && added != 0) return {std::to_string(added) + " stars were added without a claim"};
+    return {};
+}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
@@ -52,6 +77,7 @@ std::vector<std::string> resumeProblems(const std::string& dataDir, const StoreV
     if (run.status != 0) problems.push_back("the next start ended with status " + std::to_string(run.status) + ":\n" + run.log);
     if (run.log.find("store ") != std::string::npos && run.log.find("starting from defaults") != std::string::npos)
         problems.push_back("the next start found the store damaged:\n" + run.log);
+    if (!storeTemporaries(dataDir).empty()) problems.push_back("the next start left the killed run's temporary file");
     if (!inProgress || run.status != 0) return problems;
 
     const std::string board = std::get<std::string>(stored.at(keys::MAHJONG));
@@ -74,6 +100,8 @@ struct KillTally {
     std::atomic<int> kills{0};
     std::atomic<int> duringFlush{0};
     std::atomic<int> finishedFirst{0};
+    std::atomic<int> claimsStored{0};
+    std::atomic<int> continuesStored{0};
     std::mutex mutex;
     std::vector<std::string> failures;
 
@@ -83,25 +111,75 @@ struct KillTally {
     }
 };
 
-// One chain of runs on one data folder: each run plays from the state the last kill left.
-void killChain(int worker, int kills, Clock::duration longestRun, KillTally& tally) {
+// Puts losingBoard() in the stored game, as the stage's fresh board.
+void storeLosingGame(const std::string& dataDir, StoreValues values) {
+    values[keys::MAHJONG] = losingBoard();
+    values[keys::CURRENT_SCORE] = intOf(values, keys::LAST_SCORE, 0);
+    std::ofstream(dataDir + "/store.json", std::ios::trunc) << engine::Store::serialize(values);
+}
+
+// Claims run on a busy disk, so that a kill between two writes of one claim would have time to land.
+std::vector<std::string> claimEnv(const TimeService* service) {
+    if (!service) return {};
+    std::vector<std::string> env = slowDisk(kClaimFsyncMs);
+    env.push_back("LANTILO_TIME_URL=" + service->url());
+    return env;
+}
+
+// Watches the store file until a claim shows in it (or the run ends, or `longest` has passed): a
+// kill then lands right after the claim's first write, before any second one.
+void waitForClaimOnDisk(const std::string& dataDir, const StoreValues& before, GameProcess& game, Clock::duration longest) {
+    const int lastClaim = intOf(before, keys::DAILY_LAST_NETTIME, 0);
+    for (const auto end = Clock::now() + longest; Clock::now() < end && game.running();) {
+        const StoreFile now = readStoreFile(dataDir);
+        if (now.present && !now.damaged && intOf(now.values, keys::DAILY_LAST_NETTIME, 0) != lastClaim) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+// How long whole runs of each kind take: kill delays are drawn within them.
+struct RunLengths {
+    Clock::duration play{};
+    Clock::duration claim{};
+};
+
+// One chain of runs on one data folder: each run plays from the state the last kill left. Every
+// third run claims the daily bonus, on a new day each time and on a busy disk, changes the settings,
+// and is killed as soon as the claim shows in the file; the others earn stars from videos first,
+// and every third of all, when a game is stored, loses its stage at once and pays to continue.
+void killChain(int worker, int kills, RunLengths lengths, KillTally& tally) {
     TempDir dir;
     std::mt19937 rng(1000 + worker);
-    std::uniform_int_distribution<long long> delay(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(longestRun).count());
+    auto delayWithin = [&](Clock::duration length) {
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+        return std::chrono::microseconds(std::uniform_int_distribution<long long>(0, us)(rng));
+    };
     const std::string scriptFile = dir.path() + ".kill.script";
     const std::string logFile = dir.path() + ".kill.log";
     bool everStored = false;
+    long long claimDay = 0;
     for (int round = 0, killed = 0; killed < kills; ++round) {
         const StoreFile before = readStoreFile(dir.path());
-        const bool resumable = before.present && !before.damaged &&
-                               before.values.count(keys::CAN_CONTINUE) &&
-                               std::get<bool>(before.values.at(keys::CAN_CONTINUE));
-        std::ofstream(scriptFile) << playScript(rng, resumable, round % 3 == 0, kMovesPerRun);
+        PlayPlan plan;
+        plan.continueStored = before.present && !before.damaged && before.values.count(keys::CAN_CONTINUE) &&
+                              std::get<bool>(before.values.at(keys::CAN_CONTINUE));
+        plan.earnStars = round % 3 != 1;
+        plan.claimBonus = round % 3 == 1;
+        plan.loseStage = round % 3 == 2 && plan.continueStored;
+        if (plan.loseStage) storeLosingGame(dir.path(), before.values);
+        plan.moves = plan.claimBonus ? kClaimMoves : kMovesPerRun;
+        std::ofstream(scriptFile) << playScript(rng, plan);
         const std::string where = "worker " + std::to_string(worker) + " round " + std::to_string(round) + ": ";
 
-        GameProcess game(dir.path(), scriptFile, englishRun({"--seed", std::to_string(rng() % 100000)}), logFile);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        std::unique_ptr<TimeService> service;
+        if (plan.claimBonus) service = std::make_unique<TimeService>(kFirstClaimNoon + kDay * claimDay++);
+        const std::vector<std::string> env = claimEnv(service.get());
+        GameProcess game(dir.path(), scriptFile, englishRun({"--seed", std::to_string(rng() % 100000)}), logFile, env);
+        if (plan.claimBonus) {
+            waitForClaimOnDisk(dir.path(), before.values, game, lengths.claim * 3);
+        } else {
+            std::this_thread::sleep_for(delayWithin(lengths.play));
+        }
         const bool wasKilled = game.kill();
         const int status = game.wait();
         if (!wasKilled && status != 0) tally.fail(where + "the run ended with status " + std::to_string(status) + ":\n" + slurp(logFile));
@@ -125,6 +203,16 @@ void killChain(int worker, int kills, Clock::duration longestRun, KillTally& tal
         }
         const std::string text = slurp(dir.path() + "/store.json");
         std::vector<std::string> problems = storeProblems(after.values);
+        // Paid: the stage lost (its number recorded) and the game still running on a new board.
+        if (plan.loseStage && after.values.count(keys::LAST_STAGE) &&
+            after.values.at(keys::CAN_CONTINUE) == engine::Store::Value(true) &&
+            after.values.at(keys::MAHJONG) != engine::Store::Value(losingBoard()))
+            ++tally.continuesStored;
+        if (plan.claimBonus) {
+            tally.claimsStored += intOf(after.values, keys::DAILY_LAST_NETTIME, 0) != intOf(before.values, keys::DAILY_LAST_NETTIME, 0);
+            const std::vector<std::string> claim = claimProblems(before.values, after.values);
+            problems.insert(problems.end(), claim.begin(), claim.end());
+        }
         const std::vector<std::string> resumed = resumeProblems(dir.path(), after.values);
         problems.insert(problems.end(), resumed.begin(), resumed.end());
         if (!problems.empty())
@@ -134,34 +222,67 @@ void killChain(int worker, int kills, Clock::duration longestRun, KillTally& tal
     fs::remove(logFile);
 }
 
+// Plays a whole run of one kind unkilled on a fresh folder (or on what `prepare` leaves in it): how
+// long it takes, and what it stored.
+Clock::duration probeRun(const PlayPlan& plan, const std::vector<std::string>& env, StoreFile& stored,
+                         const std::function<void(const std::string&)>& prepare = nullptr) {
+    TempDir probe;
+    if (prepare) prepare(probe.path());
+    std::mt19937 rng(7);
+    const std::string script = probe.path() + ".probe.script", log = probe.path() + ".probe.log";
+    std::ofstream(script) << playScript(rng, plan);
+    const auto start = Clock::now();
+    GameProcess whole(probe.path(), script, englishRun({"--seed", "7"}), log, env);
+    const int status = whole.wait();
+    const Clock::duration length = Clock::now() - start;
+    EXPECT_EQ(status, 0) << slurp(log);
+    stored = readStoreFile(probe.path());
+    EXPECT_TRUE(stored.present && !stored.damaged);
+    EXPECT_TRUE(storeProblems(stored.values).empty()) << joined(storeProblems(stored.values));
+    fs::remove(script);
+    fs::remove(log);
+    return length;
+}
+
 TEST(StoreDurability, KilledAtRandomMomentsTheStoreHoldsAFlushedStateThatResumes) {
     const int totalKills = envCount("LANTILO_KILLS", 200);
     const int workers = envCount("LANTILO_KILL_WORKERS", 8);
 
-    // A whole run unkilled sets the range of the kill delays and proves the script plays through.
-    TempDir probe;
-    std::mt19937 rng(7);
-    const std::string probeScript = probe.path() + ".probe.script";
-    std::ofstream(probeScript) << playScript(rng, false, true, kMovesPerRun);
-    const auto start = Clock::now();
-    GameProcess whole(probe.path(), probeScript, englishRun({"--seed", "7"}), probe.path() + ".probe.log");
-    ASSERT_EQ(whole.wait(), 0) << slurp(probe.path() + ".probe.log");
-    const Clock::duration longestRun = Clock::now() - start;
-    const StoreFile played = readStoreFile(probe.path());
-    ASSERT_TRUE(played.present && !played.damaged);
-    EXPECT_TRUE(storeProblems(played.values).empty()) << joined(storeProblems(played.values));
-    fs::remove(probeScript);
-    fs::remove(probe.path() + ".probe.log");
+    // Whole runs unkilled set the range of the kill delays and show that the scripts reach what
+    // they mean to: tools and settings used, the bonus claimed and both settings switched.
+    RunLengths lengths;
+    StoreFile played, claimed;
+    lengths.play = probeRun({false, true, false, false, kMovesPerRun}, {}, played);
+    EXPECT_LT(intOf(played.values, keys::STAR_NUM, 0), 12) << "no tool was paid for";
+    EXPECT_TRUE(played.values.count(keys::IS_MUSIC_ON)) << "the settings were never reached";
+    {
+        TimeService service(kFirstClaimNoon);
+        lengths.claim = probeRun({false, false, true, false, kClaimMoves}, claimEnv(&service), claimed);
+    }
+    EXPECT_EQ(intOf(claimed.values, keys::STAR_NUM, 0), kDailyRewards[0]);
+    EXPECT_EQ(claimed.values.at(keys::IS_MUSIC_ON), engine::Store::Value(false));
+    EXPECT_EQ(claimed.values.at(keys::IS_DOUBLE_CLICK), engine::Store::Value(false));
+    StoreFile retried;
+    probeRun({true, true, false, true, 0}, {}, retried, [](const std::string& dir) {
+        ASSERT_EQ(runGame(dir, "wait 2\npress btnStart\nwait 4\n", englishRun()).status, 0);
+        storeLosingGame(dir, readStoreFile(dir).values);
+    });
+    EXPECT_EQ(intOf(retried.values, keys::STAR_NUM, 0), 12 - 6) << "the continue was not paid";
+    EXPECT_EQ(retried.values.at(keys::CAN_CONTINUE), engine::Store::Value(true));
+    EXPECT_NE(retried.values.at(keys::MAHJONG), engine::Store::Value(losingBoard()));
+    if (HasFailure()) return;
 
     KillTally tally;
     std::vector<std::thread> chains;
     for (int w = 0; w < workers; ++w)
-        chains.emplace_back(killChain, w, (totalKills + workers - 1) / workers, longestRun, std::ref(tally));
+        chains.emplace_back(killChain, w, (totalKills + workers - 1) / workers, lengths, std::ref(tally));
     for (auto& t : chains) t.join();
 
     std::cout << "kills: " << tally.kills << ", during a flush: " << tally.duringFlush
-              << ", runs that ended before their kill: " << tally.finishedFirst << ", longest run "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(longestRun).count() << " ms\n";
+              << ", claims stored: " << tally.claimsStored << ", lost stages continued: " << tally.continuesStored
+              << ", runs that ended before their kill: " << tally.finishedFirst << ", whole runs "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(lengths.play).count() << " ms (play), "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(lengths.claim).count() << " ms (claim)\n";
     std::string first;
     for (size_t i = 0; i < std::min<size_t>(3, tally.failures.size()); ++i) first += tally.failures[i] + "\n";
     EXPECT_TRUE(tally.failures.empty()) << tally.failures.size() << " failures, the first ones:\n" << first;
@@ -279,9 +400,7 @@ TEST(StoreDurability, TheLastMoveIsKeptWhileTheDiskHoldsItsWritesAndWhenTheRunIs
         const std::string script = dir.path() + ".script", log = dir.path() + ".log";
         std::ofstream(script) << "wait 2\npress btnContinueEN\nwait 1\n" + doubleTap(group[0]) + "wait 1\ndump " + dump +
                                      "\n" + (c.signal ? "wait 86400\n" : "");
-        GameProcess game(dir.path(), script, englishRun(), log,
-                         {"LD_PRELOAD=" LANTILO_FSYNC_GATE_SHIM, "LANTILO_FSYNC_GATE=" + gate,
-                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+        GameProcess game(dir.path(), script, englishRun(), log, slowDisk(0, gate));
         ASSERT_TRUE(eventually([&] { return fs::exists(dump); })) << slurp(log);
         // The move was played, and shown, while the disk still held the run's first write.
         EXPECT_TRUE(fs::exists(gate + ".held"));
