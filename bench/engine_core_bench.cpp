@@ -1,12 +1,8 @@
-// Engine core costs: a frame with many running actions and timers, and a store flush.
+// Engine core costs: a frame with many running actions and timers (the store: store_bench).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/Store.h"
 
 using namespace engine;
 
@@ -60,23 +56,6 @@ void BM_FrameWithTimersRearming(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithTimersRearming)->Unit(benchmark::kMicrosecond);
 
-void BM_StoreFlush(benchmark::State& state) {
-    char tmpl[] = "/tmp/lantilo-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    Store store;
-    store.open(tmpl);
-    for (int i = 0; i < 30; ++i) store.setInt("key" + std::to_string(i), i);
-    store.setString("mahjong", std::string(100, '3'));
-    for (auto _ : state) {
-        store.setInt("key0", static_cast<int32_t>(state.iterations()));
-        benchmark::DoNotOptimize(store.flush());
-    }
-    std::filesystem::remove_all(tmpl);
-}
-BENCHMARK(BM_StoreFlush)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The persistent key-value store: typed reads with defaults, typed writes, atomic flush to one
-// JSON file.
+// The persistent key-value store: typed reads with defaults, typed writes, atomic flushes to one
+// JSON file, written on a thread of their own.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,9 @@ public:
     // newest few kept, with one log line, and the store starts empty. One that cannot be read
     // (permissions, a disk error) is left alone: one log line, and no flush writes anything.
     // When this process holds the folder's FolderLock, temporaries left by killed runs are removed.
+    // Writes still due to an earlier folder are finished first.
     void open(const std::string& dataDir);
-    // Forgets everything and detaches from any file (tests).
+    // Finishes the writes still due, forgets everything and detaches from any file (tests).
     void resetInMemory();
     const std::string& path() const { return path_; }
 

@@ -209,6 +209,23 @@ TEST(AppScript, ScriptsThatAreNoTextAreRefusedWithStatusTwo) {
     }
 }
 
+// A link planted where a script writes its dump or screenshot is not written through: the line fails
+// and the file the link points at is untouched.
+TEST(AppScript, DumpsAndScreenshotsAreNeverWrittenThroughALink) {
+    for (const char* verb : {"dump", "screenshot"}) {
+        SCOPED_TRACE(verb);
+        TempDir game;
+        const std::string victim = game.path() + "/victim", planted = game.path() + "/out";
+        std::ofstream(victim) << "root only";
+        std::filesystem::create_symlink(victim, planted);
+        const GameRun run = runGame(game.path(), std::string("wait 2\n") + verb + " " + planted + "\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.log.find("script line 2: cannot write " + planted), std::string::npos) << run.log;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root only");
+    }
+}
+
 }  // namespace
 
 namespace {

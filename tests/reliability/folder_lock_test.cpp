@@ -29,16 +29,6 @@ bool folderTaken(const std::string& dataDir) {
     return taken;
 }
 
-// Waits (up to a minute, for slow machines) until `done` holds.
-template <typename Fn>
-bool eventually(Fn done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());

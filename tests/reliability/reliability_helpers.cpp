@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app_run_helpers.h"
 #include "board/ScoreManager.h"
@@ -325,6 +327,14 @@ std::vector<std::string> slowDisk(int delayMs, const std::string& gate) {
                                     "ASAN_OPTIONS=verify_asan_link_order=0"};
     if (!gate.empty()) env.push_back("LANTILO_FSYNC_GATE=" + gate);
     return env;
+}
+
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 int envCount(const char* name, int fallback) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -94,6 +95,9 @@ std::string playScript(std::mt19937& rng, const PlayPlan& plan);
 // `delayMs` more, then waits, if `gate` is not empty, until that file exists (GATE.held shows one
 // is waiting).
 std::vector<std::string> slowDisk(int delayMs, const std::string& gate = "");
+
+// Waits (checking every 10 ms, up to a minute, for slow machines) until `done` holds; whether it did.
+bool eventually(const std::function<bool()>& done);
 
 // An integer from the environment, or `fallback` when unset or not a positive number.
 int envCount(const char* name, int fallback);

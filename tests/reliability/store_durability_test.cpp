@@ -370,16 +370,6 @@ TEST(StoreDurability, AFullDiskOrReadOnlyFolderKeepsTheOldFileAndTheGameGoesOn) 
     }
 }
 
-// Waits (up to a minute, for slow machines) until `done` holds.
-template <typename Fn>
-bool eventually(Fn done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // The game plays on while the disk holds its first write for as long as the test likes; however
 // the run then ends (its script's end, SIGTERM, SIGINT), its last move reaches the store.
 TEST(StoreDurability, TheLastMoveIsKeptWhileTheDiskHoldsItsWritesAndWhenTheRunIsStopped) {
