@@ -40,6 +40,7 @@ final class GameRun implements AutoCloseable {
             System.out.println("FAILED: the game starts");
             System.exit(1);
         }
+        waitForTheStore();
         check(Files.exists(dataDir.resolve("store.json")), "the store is in the data folder " + dataDir);
     }
 
@@ -84,11 +85,17 @@ final class GameRun implements AutoCloseable {
         return new float[] {x * scale, VIEW_HEIGHT - y * scale};
     }
 
-    // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent. The
-    // game writes the file on a thread of its own; going to the background waits for it.
-    String stored(String key) throws IOException {
+    // The game writes the store on a thread of its own; going to the background (carried out at the
+    // next step, which then runs no frame) waits for it.
+    private void waitForTheStore() {
         LantiloNative.pause();
+        LantiloNative.step(1);
         LantiloNative.resume();
+    }
+
+    // The stored value of a key as JSON text ("TW" with quotes, 6, true), or null when absent.
+    String stored(String key) throws IOException {
+        waitForTheStore();
         Path file = dataDir.resolve("store.json");
         if (!Files.exists(file)) return null;
         String text = Files.readString(file);
