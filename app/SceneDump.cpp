@@ -38,8 +38,8 @@ std::string SceneDump::toJson(const engine::Node& root) {
     return dumpNode(root).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Written beside the target and renamed over it, as screenshots are: a reader never sees half a dump,
-// and no link at the name is written through.
+// Written beside the target and renamed over it, as screenshots are: a reader never sees half a
+// dump, and no link at the name is written through.
 bool SceneDump::writeFile(const engine::Node& root, const std::string& path) {
     const std::string text = toJson(root) + '\n';
     engine::TempFile file;

@@ -27,7 +27,8 @@ constexpr size_t kMaxLineBytes = 4096;
 constexpr size_t kMaxScriptBytes = 16u << 20;
 
 std::string lineTooLong(int number) {
-    return "script line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes";
+    return "script line " + std::to_string(number) + ": longer than " +
+           std::to_string(kMaxLineBytes) + " bytes";
 }
 
 // The length of the UTF-8 sequence that starts `text` at `i` (a printable character), or 0.
@@ -35,15 +36,19 @@ size_t printableSequence(const std::string& text, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
     if (length == 0 || i + length > text.size()) return 0;
     for (size_t k = 1; k < length; ++k)
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
     const unsigned char second = byte(i + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second >= 0x90) || (lead == 0xC2 && second < 0xA0))  // overlong, surrogate, C1 control
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90) ||
+        (lead == 0xC2 && second < 0xA0))  // overlong, surrogate, C1 control
         return 0;
     return length;
 }
@@ -126,7 +131,8 @@ bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
         }
         text.append(buffer, static_cast<size_t>(n));
         if (text.size() - lineStart > kMaxLineBytes) error = lineTooLong(lines);
-        if (text.size() > kMaxScriptBytes) error = "script " + printable(path) + ": larger than 16 MiB";
+        if (text.size() > kMaxScriptBytes)
+            error = "script " + printable(path) + ": larger than 16 MiB";
         if (!error.empty()) break;
     }
     ::close(fd);
@@ -158,7 +164,8 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
         c.line = number;
         const std::string& verb = w[0];
         if (verb == "wait") {
-            if (w.size() != 2 || !parseNumber(w[1], c.seconds) || c.seconds < 0 || c.seconds > 86400)
+            if (w.size() != 2 || !parseNumber(w[1], c.seconds) || c.seconds < 0 ||
+                c.seconds > 86400)
                 return bad("'wait' needs seconds between 0 and 86400");
             c.kind = Command::Kind::Wait;
         } else if (verb == "tap") {
@@ -231,12 +238,14 @@ bool ScriptRunner::run(const Command& c) {
         case Command::Kind::Screenshot:
             if (!director.renderer()) return fail("no renderer for a screenshot");
             director.renderer()->drawFrame();
-            if (!director.renderer()->saveScreenshot(c.text)) return fail("cannot write " + printable(c.text));
+            if (!director.renderer()->saveScreenshot(c.text))
+                return fail("cannot write " + printable(c.text));
             return true;
         case Command::Kind::Dump: {
             auto scene = director.getRunningScene();
             if (!scene) return fail("no running scene to dump");
-            if (!SceneDump::writeFile(*scene, c.text)) return fail("cannot write " + printable(c.text));
+            if (!SceneDump::writeFile(*scene, c.text))
+                return fail("cannot write " + printable(c.text));
             return true;
         }
         case Command::Kind::Quit:
@@ -250,7 +259,8 @@ bool ScriptRunner::press(const Command& c) {
     auto scene = engine::Director::shared().getRunningScene();
     engine::Button* button = scene ? topmostButton(*scene, c.text, nullptr) : nullptr;
     if (!button) {
-        error_ = "script line " + std::to_string(c.line) + ": no visible button '" + printable(c.text) + "'";
+        error_ = "script line " + std::to_string(c.line) + ": no visible button '" +
+                 printable(c.text) + "'";
         return false;
     }
     // Pressed as a finger would: at its centre, through the touch dispatch, so a shield or a dialog

@@ -42,7 +42,8 @@ void catchStopSignals() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT}) {
         struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup, a background job
+        // Left ignored by whoever started the game (nohup, a background job): kept so.
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
 }
@@ -102,10 +103,13 @@ public:
             case engine::FolderLock::Result::Held:
                 return true;
             case engine::FolderLock::Result::Busy:
-                std::fprintf(stderr, "lantilo: the game is already running with the data folder %s\n", dataDir.c_str());
+                std::fprintf(stderr,
+                             "lantilo: the game is already running with the data folder %s\n",
+                             dataDir.c_str());
                 return false;
             case engine::FolderLock::Result::Unavailable:
-                engine::logWarning("cannot lock the data folder %s (%s); another copy of the game could use it too",
+                engine::logWarning("cannot lock the data folder %s (%s); another copy of the game "
+                                   "could use it too",
                                    dataDir.c_str(), lock_.error().c_str());
                 return true;
         }

@@ -88,12 +88,22 @@ void flushes(benchmark::State& state, bool wait) {
 }
 
 void BM_FlushOnTheMainThread(benchmark::State& state) { flushes(state, false); }
-BENCHMARK(BM_FlushOnTheMainThread)->ArgName("fsync_delay_ms")->Arg(0)->Arg(50)
-    ->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlushOnTheMainThread)
+    ->ArgName("fsync_delay_ms")
+    ->Arg(0)
+    ->Arg(50)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FlushThatWaitsForItsWrite(benchmark::State& state) { flushes(state, true); }
-BENCHMARK(BM_FlushThatWaitsForItsWrite)->ArgName("fsync_delay_ms")->Arg(0)->Arg(50)
-    ->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlushThatWaitsForItsWrite)
+    ->ArgName("fsync_delay_ms")
+    ->Arg(0)
+    ->Arg(50)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

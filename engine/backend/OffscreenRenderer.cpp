@@ -100,7 +100,8 @@ bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
     SDL_RWops* rw = out ? SDL_RWFromFP(out, SDL_TRUE) : nullptr;
     if (!rw && out) std::fclose(out);
     if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), rw ? IMG_GetError() : std::strerror(errno));
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(),
+                 rw ? IMG_GetError() : std::strerror(errno));
         return false;
     }
     if (!partial.replaceTarget()) {

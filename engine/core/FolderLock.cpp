@@ -48,8 +48,10 @@ FolderLock::Result FolderLock::acquire(const std::string& dataDir) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
     // A folder the game may not write can still be locked through a lock file already there.
-    if (fd_ < 0 && (errno == EROFS || errno == EACCES)) fd_ = ::open(path.c_str(), O_RDONLY | flags);
-    if (fd_ < 0) return fail(Result::Unavailable, std::string(kFileName) + ": " + std::strerror(errno));
+    if (fd_ < 0 && (errno == EROFS || errno == EACCES))
+        fd_ = ::open(path.c_str(), O_RDONLY | flags);
+    if (fd_ < 0)
+        return fail(Result::Unavailable, std::string(kFileName) + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
         return fail(Result::Unavailable, std::string(kFileName) + " is not a regular file");

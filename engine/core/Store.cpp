@@ -13,10 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
@@ -88,12 +87,14 @@ struct DamagedName {
     std::string stamp;
     long number = 0;
     std::string file;
-    bool operator<(const DamagedName& o) const { return std::tie(stamp, number) < std::tie(o.stamp, o.number); }
+    bool operator<(const DamagedName& o) const {
+        return std::tie(stamp, number) < std::tie(o.stamp, o.number);
+    }
 };
 
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&now, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
@@ -102,7 +103,8 @@ std::string utcStamp() {
 
 // Renames `from` to `to` unless `to` exists.
 bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     struct stat st {};  // a file system without the flag: check, then rename
     if (::lstat(to.c_str(), &st) == 0) {
@@ -140,7 +142,8 @@ std::vector<DamagedName> damagedCopies(const std::string& path) {
 std::string keepDamagedCopy(const std::string& path) {
     const std::string stamp = utcStamp();
     const std::string base = path + Store::kDamagedInfix + stamp;
-    // Within one second, numbers go on from the highest copy of that second, so names keep the order.
+    // Within one second, numbers go on from the highest copy of that second, so names keep the
+    // order.
     long n = 0;
     for (const DamagedName& d : damagedCopies(path))
         if (d.stamp == stamp) n = std::max(n, d.number + 1);
@@ -152,7 +155,8 @@ std::string keepDamagedCopy(const std::string& path) {
     std::string said = "kept as " + aside;
     const std::vector<DamagedName> copies = damagedCopies(path);
     for (size_t i = 0; i + kDamagedCopiesKept < copies.size(); ++i) {
-        if (::unlink(copies[i].file.c_str()) == 0) said += ", the oldest copy " + copies[i].file + " removed";
+        if (::unlink(copies[i].file.c_str()) == 0)
+            said += ", the oldest copy " + copies[i].file + " removed";
     }
     return said;
 }
@@ -185,7 +189,8 @@ void Store::open(const std::string& dataDir) {
     toldDetached_ = false;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) logError("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
+    if (ec)
+        logError("store %s: cannot create the folder: %s", dataDir.c_str(), ec.message().c_str());
     path_ = (dataDir.empty() ? std::string(".") : dataDir) + "/store.json";
     if (FolderLock::heldByThisProcess(dataDir)) removeStaleTemporaries(path_);
 
@@ -195,15 +200,17 @@ void Store::open(const std::string& dataDir) {
     if (file.outcome == Outcome::Unreadable) {
         // Not the file's fault (permissions, a failing disk): keep it untouched and write nothing.
         readOnly_ = true;
-        logError("store %s: cannot read it (%s); playing without saving, the file is left as it is", path_.c_str(),
-            file.reason.c_str());
+        logError("store %s: cannot read it (%s); playing without saving, the file is left as it is",
+                 path_.c_str(), file.reason.c_str());
         return;
     }
     if (file.outcome == Outcome::Read && parse(file.text, values_)) return;
     values_.clear();
-    const std::string reason =
-        file.outcome == Outcome::Read ? "not a JSON object of numbers, booleans and texts" : file.reason;
-    logWarning("store %s: %s; %s, starting from defaults", path_.c_str(), reason.c_str(), keepDamagedCopy(path_).c_str());
+    const std::string reason = file.outcome == Outcome::Read
+                                   ? "not a JSON object of numbers, booleans and texts"
+                                   : file.reason;
+    logWarning("store %s: %s; %s, starting from defaults", path_.c_str(), reason.c_str(),
+               keepDamagedCopy(path_).c_str());
 }
 
 void Store::resetInMemory() {
@@ -288,7 +295,8 @@ bool Store::parse(const std::string& text, std::map<std::string, Value>& out) {
             values[it.key()] = static_cast<int32_t>(u);
         } else if (v.is_number_integer()) {
             const auto i = v.get<int64_t>();
-            if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
+            if (i < std::numeric_limits<int32_t>::min() ||
+                i > std::numeric_limits<int32_t>::max()) {
                 return false;
             }
             values[it.key()] = static_cast<int32_t>(i);

@@ -48,11 +48,11 @@ public:
     bool has(const std::string& key) const;
 
     // Takes a snapshot of every value and hands it to the writer thread, which replaces the file
-    // atomically (temporary file, fsync, rename, fsync of the folder) while play goes on; a snapshot
-    // still waiting when a newer one comes is dropped for it. A failed write leaves the old file
-    // untouched and is reported in one log line; the values stay in memory for the next flush.
-    // False when nothing can be written: no data folder is open, or the file could not be read at
-    // open. Inside a FlushGroup it only notes that a flush is due and returns true.
+    // atomically (temporary file, fsync, rename, fsync of the folder) while play goes on; a
+    // snapshot still waiting when a newer one comes is dropped for it. A failed write leaves the
+    // old file untouched and is reported in one log line; the values stay in memory for the next
+    // flush. False when nothing can be written: no data folder is open, or the file could not be
+    // read at open. Inside a FlushGroup it only notes that a flush is due and returns true.
     bool flush();
     // Blocks until every flush asked for is on disk or has failed; true when the file holds the
     // last one. The program calls it before it ends; tests call it before they read the file.

@@ -90,7 +90,8 @@ bool TempFile::replaceTarget() {
         discard();
         return false;
     }
-    if (::rename(path_.c_str(), target_.c_str()) != 0) return fail("cannot rename the new file into place at ");
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+        return fail("cannot rename the new file into place at ");
     path_.clear();  // it is the target now
     return true;
 }

@@ -19,9 +19,9 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Creates TARGET.tmp-XXXXXX exclusively (a name that exists, link or not, is never opened), with
-    // `mode` less the umask. False with error() set. Errors name the target, not the random name,
-    // so the same fault reads the same every time.
+    // Creates TARGET.tmp-XXXXXX exclusively (a name that exists, link or not, is never opened),
+    // with `mode` less the umask. False with error() set. Errors name the target, not the random
+    // name, so the same fault reads the same every time.
     bool create(const std::string& target, mode_t mode);
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }

@@ -31,7 +31,8 @@ bool folderTaken(const std::string& dataDir) {
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -40,7 +41,10 @@ class FolderLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream(longScript) << "wait 86400\n";
-        ASSERT_EQ(runGame(dir.path(), "wait 2\npress btnStart\nwait 4\n", englishRun({"--seed", "3"})).status, 0);
+        ASSERT_EQ(
+            runGame(dir.path(), "wait 2\npress btnStart\nwait 4\n", englishRun({"--seed", "3"}))
+                .status,
+            0);
         stored = slurp(dir.path() + "/store.json");
     }
     void TearDown() override { fs::remove(longScript); }

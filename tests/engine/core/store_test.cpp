@@ -1,5 +1,7 @@
 // The key-value store: typed values with defaults, the file format, damaged files, failed flushes,
 // and durability when the writing process is killed at any moment.
+#include "engine/core/Store.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,7 +28,6 @@
 #include "core_test_helpers.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
-#include "engine/core/Store.h"
 
 using namespace engine;
 using enginetest::CoreTest;
@@ -58,7 +59,8 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     // The names in `folder` that start with `prefix`, sorted.
-    static std::vector<std::string> namesStarting(const std::string& folder, const std::string& prefix) {
+    static std::vector<std::string> namesStarting(const std::string& folder,
+                                                  const std::string& prefix) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
@@ -94,7 +96,7 @@ public:
     }
 
 private:
-    rlimit saved_ {};
+    rlimit saved_{};
     sighandler_t savedSignal_ = SIG_DFL;
 };
 
@@ -150,10 +152,13 @@ TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
     struct Case {
         const char* name;
         std::function<bool(const std::string& path)> make;  // false: cannot be made here
-        std::string text;                                    // what a regular file held
+        std::string text;                                   // what a regular file held
     };
     auto text = [&](const std::string& t) {
-        return [this, t](const std::string& path) { write(path, t); return true; };
+        return [this, t](const std::string& path) {
+            write(path, t);
+            return true;
+        };
     };
     const std::vector<Case> cases = {
         {"not json", text("{\"a\": 1"), "{\"a\": 1"},
@@ -166,13 +171,18 @@ TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
         {"too small a number", text(R"({"a": -2147483649})"), R"({"a": -2147483649})"},
         {"over 1 MB", text(oversize), oversize},
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, ""},
-        {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, ""},
-        {"a link to a good store", [this](const std::string& p) {
+        {"a link to /dev/zero",
+         [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, ""},
+        {"a link to a good store",
+         [this](const std::string& p) {
              write(dir + "/elsewhere.json", R"({"a": 7})");
              return symlink((dir + "/elsewhere.json").c_str(), p.c_str()) == 0;
-         }, ""},
+         },
+         ""},
         {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, ""},
-        {"a device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, ""},
+        {"a device",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +190,8 @@ TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/store.json";
         if (!c.make(path)) {
-            std::cout << "skipped '" << c.name << "': cannot make one here (" << std::strerror(errno) << ")\n";
+            std::cout << "skipped '" << c.name << "': cannot make one here ("
+                      << std::strerror(errno) << ")\n";
             continue;
         }
         struct stat made {};
@@ -196,7 +207,9 @@ TEST_F(StoreTest, DamagedFilesAreSetAsideWholeAndReported) {
         struct stat kept {};
         ASSERT_EQ(lstat(copy.c_str(), &kept), 0);
         EXPECT_EQ(kept.st_ino, made.st_ino) << "the damaged copy is the very file";
-        if (S_ISREG(made.st_mode)) { EXPECT_EQ(read(copy), c.text); }
+        if (S_ISREG(made.st_mode)) {
+            EXPECT_EQ(read(copy), c.text);
+        }
         ASSERT_EQ(logs().size(), before + 1);
         EXPECT_NE(logs().back().find("kept as " + copy), std::string::npos) << logs().back();
         // The game goes on and its next flush makes a good file again.
@@ -225,10 +238,13 @@ TEST_F(StoreTest, EachDamagedFileKeepsItsOwnCopyUpToTheNewestFive) {
     ASSERT_EQ(copies.size(), 5u);
     std::set<std::string> held;
     for (const auto& name : copies) {
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(store\.json\.damaged-\d{8}-\d{6}(-\d+)?)"))) << name;
+        EXPECT_TRUE(
+            std::regex_match(name, std::regex(R"(store\.json\.damaged-\d{8}-\d{6}(-\d+)?)")))
+            << name;
         held.insert(read(dir + "/" + name));
     }
-    EXPECT_EQ(held, (std::set<std::string>{"damage 3", "damage 4", "damage 5", "damage 6", "damage 7"}));
+    EXPECT_EQ(held,
+              (std::set<std::string>{"damage 3", "damage 4", "damage 5", "damage 6", "damage 7"}));
     EXPECT_EQ(read(file() + ".damaged"), "from an older version");
     EXPECT_NE(logs().back().find("the oldest copy"), std::string::npos) << logs().back();
 }
@@ -240,7 +256,9 @@ TEST_F(StoreTest, AStoreThatCannotBeReadIsKeptAndNeverWritten) {
     write(file(), stored);
     ASSERT_EQ(chmod(file().c_str(), 0), 0);
     const uid_t nobody = 65534;
-    if (geteuid() == 0) { ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0); }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
+    }
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t child = fork();
@@ -262,13 +280,15 @@ TEST_F(StoreTest, AStoreThatCannotBeReadIsKeptAndNeverWritten) {
     close(report[1]);
     std::string said;
     char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(said, "store " + file() + ": cannot read it (Permission denied); playing without saving, the file "
-                    "is left as it is\nvalues 1, flushed no\n");
+    EXPECT_EQ(said, "store " + file() +
+                        ": cannot read it (Permission denied); playing without saving, the file "
+                        "is left as it is\nvalues 1, flushed no\n");
     ASSERT_EQ(chmod(file().c_str(), 0600), 0);
     EXPECT_EQ(read(file()), stored);
     EXPECT_TRUE(damagedCopies(dir).empty());
@@ -281,7 +301,8 @@ TEST_F(StoreTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
     const std::string victim = dir + "/victim";
     write(victim, "root only");
     store.open(dir);
-    ASSERT_EQ(symlink(victim.c_str(), (file() + ".tmp").c_str()), 0);  // the old fixed temporary name
+    ASSERT_EQ(symlink(victim.c_str(), (file() + ".tmp").c_str()),
+              0);  // the old fixed temporary name
     store.setInt("ON_ENTER_CODE", 0);
     EXPECT_TRUE(flushToDisk(store));
     EXPECT_EQ(read(victim), "root only");
@@ -360,12 +381,14 @@ TEST_F(StoreTest, InvalidUtf8TextIsWrittenAsAValidFile) {
         s.setInt("c", i);
         s.setString("text", "value " + std::to_string(i));
         s.flush();
-        usleep(20);  // a game flushes at most once a frame; a tight loop would only starve the writer
+        usleep(
+            20);  // a game flushes at most once a frame; a tight loop would only starve the writer
         const uint64_t written = s.writtenFlushes();
         if (written == told) continue;
         told = written;
         const int32_t onDisk = first + static_cast<int32_t>(written) - 1;
-        if (::write(report, &onDisk, sizeof onDisk) < 0) { /* a full pipe: the parent checks less */ }
+        if (::write(report, &onDisk, sizeof onDisk) < 0) { /* a full pipe: the parent checks less */
+        }
     }
 }
 
@@ -414,12 +437,13 @@ TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFileNoOlderThanTheLastW
         EXPECT_EQ(std::get<int32_t>(values.at("c")), a) << "round " << round;
         EXPECT_EQ(std::get<std::string>(values.at("text")), "value " + std::to_string(a));
         ASSERT_GE(a, last) << "a flushed state was lost in round " << round;
-        ASSERT_GE(a, written) << "the file is older than a write the child saw done in round " << round;
+        ASSERT_GE(a, written) << "the file is older than a write the child saw done in round "
+                              << round;
         progressed += a > last;
         last = a;
     }
-    std::cout << "rounds that moved the file on: " << progressed << ", rounds with a write seen done: " << reported
-              << " of 200\n";
+    std::cout << "rounds that moved the file on: " << progressed
+              << ", rounds with a write seen done: " << reported << " of 200\n";
     EXPECT_TRUE(damagedCopies(dir).empty());
     EXPECT_GT(progressed, 0);
     EXPECT_GT(reported, 0);
@@ -429,15 +453,18 @@ TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFileNoOlderThanTheLastW
 class HeldDisk {
 public:
     StoreWriter::Disk disk() {
-        return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
-                [this](int fd) {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    ++syncs_;
-                    changed_.notify_all();
-                    // Bounded, so a store that waited for its own write fails the test instead of hanging it.
-                    if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; })) timedOut_ = true;
-                    return ::fsync(fd);
-                }};
+        return {
+            [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+            [this](int fd) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++syncs_;
+                changed_.notify_all();
+                // Bounded, so a store that waited for its own write fails the test instead of
+                // hanging it.
+                if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; }))
+                    timedOut_ = true;
+                return ::fsync(fd);
+            }};
     }
     bool waitForSync() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -465,8 +492,8 @@ private:
     bool timedOut_ = false;
 };
 
-// While the disk holds a write, frames and flushes go on at once; the snapshots that pile up meanwhile
-// come down to the newest, written once the disk is free.
+// While the disk holds a write, frames and flushes go on at once; the snapshots that pile up
+// meanwhile come down to the newest, written once the disk is free.
 TEST_F(StoreTest, FramesAndFlushesGoOnWhileTheDiskHoldsAWriteAndTheNewestSnapshotWins) {
     HeldDisk held;
     store.setDisk(held.disk());
