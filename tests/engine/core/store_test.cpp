@@ -403,7 +403,9 @@ int32_t lastReported(int report) {
 // written.
 TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFileNoOlderThanTheLastWritten) {
     std::mt19937 random(20261224);
-    std::uniform_int_distribution<int> pause(0, 3000);  // microseconds
+    // Microseconds; every other round runs longer, so that even on a loaded machine the child has
+    // seen writes done before its kill.
+    std::uniform_int_distribution<int> pause(0, 3000), longPause(0, 20000);
     int32_t last = 0;
     int progressed = 0, reported = 0;
     for (int round = 0; round < 200; ++round) {
@@ -416,7 +418,7 @@ TEST_F(StoreTest, KillingTheWriterAtAnyMomentLeavesAWholeFileNoOlderThanTheLastW
             writeForever(dir, report[1]);
         }
         close(report[1]);
-        usleep(static_cast<useconds_t>(pause(random)));
+        usleep(static_cast<useconds_t>(round % 2 ? longPause(random) : pause(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
