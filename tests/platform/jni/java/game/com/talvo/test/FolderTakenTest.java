@@ -15,10 +15,10 @@ public final class FolderTakenTest {
         final Process holder = new ProcessBuilder(game, "--headless", "--data-dir", dataDir.toString(),
                 "--script", script.toString())
                 .redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD).start();
-        // The program takes the folder before it writes its first store.
+        // The program takes the folder before it writes its first store. (It goes on writing it, so
+        // whether the refused start left the store alone is the C++ folder lock test's to check.)
         final Path store = dataDir.resolve("store.json");
         for (int i = 0; i < 6000 && !Files.exists(store) && holder.isAlive(); ++i) Thread.sleep(10);
-        final byte[] held = Files.readAllBytes(store);
 
         int failures = 0;
         if (LantiloNative.start(dataDir.toString(), resDir, GameRun.VIEW_WIDTH, GameRun.VIEW_HEIGHT, null)) {
@@ -27,10 +27,6 @@ public final class FolderTakenTest {
             failures++;
         } else {
             System.out.println("ok: the library refused the folder another copy holds");
-        }
-        if (!java.util.Arrays.equals(held, Files.readAllBytes(store))) {
-            System.out.println("FAILED: the store changed under the copy that holds it");
-            failures++;
         }
         holder.destroyForcibly().waitFor();
         if (LantiloNative.start(dataDir.toString(), resDir, GameRun.VIEW_WIDTH, GameRun.VIEW_HEIGHT, null)) {
