@@ -10,11 +10,13 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Sprite.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
+#include "platform/GameTexts.h"
 #include "platform/VideoReward.h"
 
 namespace {
 
-constexpr const char* FONT = "FZJZJT.ttf";
 constexpr const char* BACKDROP_PICTURE = "loading.png";  // dimmed, it plays the video's part
 constexpr const char* TOUCH_PICTURE = "space.png";       // transparent, for the skip button's area
 constexpr engine::Color3B DIMMED{40, 40, 40};
@@ -50,6 +52,10 @@ std::shared_ptr<VideoStandIn> VideoStandIn::showOverRunningScene() {
 void VideoStandIn::build() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     setContentSize(visible);
+    // In the player's language, as the menu below it.
+    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const GameTexts& texts = GameTexts::forLanguage(language);
+    const char* font = GameTexts::fontFor(language);
     const float midX = visible.width / 2.f;
 
     auto backdrop = engine::Sprite::create(BACKDROP_PICTURE);
@@ -59,13 +65,13 @@ void VideoStandIn::build() {
     scaleToCover(*backdrop, visible);
     addChild(backdrop);
 
-    auto title = engine::Label::create("Rewarded video", FONT, 56.f);
+    auto title = engine::Label::create(texts.videoTitle, font, 56.f);
     title->setAnchorPoint({0.5f, 0.5f});
     title->setPosition(midX, visible.height * 0.62f);
     title->setTextColor(TEXT_COLOUR);
     addChild(title);
 
-    countdown_ = engine::Label::create(std::to_string(SECONDS), FONT, 96.f);
+    countdown_ = engine::Label::create(std::to_string(SECONDS), font, 96.f);
     countdown_->setAnchorPoint({0.5f, 0.5f});
     countdown_->setPosition(midX, visible.height * 0.5f);
     countdown_->setTextColor(TEXT_COLOUR);
@@ -83,7 +89,7 @@ void VideoStandIn::build() {
     });
     addChild(skipButton);
 
-    auto skipText = engine::Label::create("Skip", FONT, 48.f);
+    auto skipText = engine::Label::create(texts.videoSkip, font, 48.f);
     skipText->setAnchorPoint({0.5f, 0.5f});
     skipText->setPosition(skipButton->getPosition());
     skipText->setTextColor(TEXT_COLOUR);

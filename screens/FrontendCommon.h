@@ -7,19 +7,17 @@
 #include "engine/core/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "platform/GameTexts.h"
 
 namespace frontend {
 
 inline constexpr const char* CLICK_SOUND = "Music/btn.mp3";
-inline constexpr const char* FONT_SIMPLIFIED = "FZJZJT.ttf";
-inline constexpr const char* FONT_TRADITIONAL = "FZJZFW.ttf";
+inline constexpr const char* FONT_SIMPLIFIED = GameTexts::kSimplifiedFont;
 // Layouts are this wide and centred in the visible width.
 inline constexpr float LAYOUT_WIDTH = 750.f;
 
 // The TrueType font of a language code: traditional Chinese has its own.
-inline std::string fontForLanguage(int language) {
-    return language == 2 ? FONT_TRADITIONAL : FONT_SIMPLIFIED;
-}
+inline std::string fontForLanguage(int language) { return GameTexts::fontFor(language); }
 
 inline void playClickSound() {
     engine::Audio::shared().playEffect(CLICK_SOUND, false, 1.0f, 0.0f, 1.0f);

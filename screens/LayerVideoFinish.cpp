@@ -1,14 +1,13 @@
 // The video reward panel: a message with the number of stars and a star picture over its OK button.
 #include "screens/LayerVideoFinish.h"
 
-#include <cstdio>
-
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
+#include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
 
 namespace {
@@ -31,10 +30,8 @@ void LayerVideoFinish::initLayer() {
     rootNode = engine::Layout::load("SceneMain/LayerVideoFinish.csb");
     fontName = frontend::fontForLanguage(language);
 
-    char message[50];
-    const bool chinese = language == 1 || language == 2;
-    std::snprintf(message, sizeof message, chinese ? "恭喜获得%d个" : "Successfully  got  %d",
-                  VIDEO_REWARD_STARS);
+    const std::string message =
+        GameTexts::format(GameTexts::forLanguage(language).videoReward, VIDEO_REWARD_STARS);
 
     setVisible(false);
 

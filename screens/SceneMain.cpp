@@ -2,8 +2,6 @@
 // the game.
 #include "screens/SceneMain.h"
 
-#include <cstdio>
-
 #include "animation/AnimationController.h"
 #include "board/MahjongManager.h"
 #include "engine/core/Audio.h"
@@ -15,6 +13,7 @@
 #include "engine/core/Store.h"
 #include "platform/AndroidUtils.h"
 #include "platform/GameKeys.h"
+#include "platform/GameTexts.h"
 #include "platform/ViRaHelper.h"
 #include "screens/FrontendCommon.h"
 #include "screens/LayerDailyBonus.h"
@@ -33,11 +32,14 @@ constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
 SceneMain::Language SceneMain::languageForRegion(int region) {
     switch (region) {
         case 1:
-            return {1, "CN", "最高分数：%d", "FZJZJT.ttf", "ScenePause/LayerTip/CN/LayerTip.csb"};
+            return {1, "CN", GameTexts::forLanguage(1).highScore, GameTexts::fontFor(1),
+                    "ScenePause/LayerTip/CN/LayerTip.csb"};
         case 2:
-            return {2, "TW", "最高分数：%d", "FZJZFW.ttf", "ScenePause/LayerTip/TW/LayerTip.csb"};
+            return {2, "TW", GameTexts::forLanguage(2).highScore, GameTexts::fontFor(2),
+                    "ScenePause/LayerTip/TW/LayerTip.csb"};
         default:
-            return {0, "EN", "High Score : %d", "FZJZJT.ttf", "ScenePause/LayerTip/EN/LayerTip.csb"};
+            return {0, "EN", GameTexts::forLanguage(0).highScore, GameTexts::fontFor(0),
+                    "ScenePause/LayerTip/EN/LayerTip.csb"};
     }
 }
 
@@ -96,10 +98,8 @@ void SceneMain::initLanguage(std::string& highScoreText, std::string& fontName) 
     store.setString(keys::LANGUAGE_STR, language.languageStr);
     engine::Layout::preload(language.tipLayout);
 
-    char text[50];
-    std::snprintf(text, sizeof text, language.highScoreFormat,
-                  store.getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT));
-    highScoreText = text;
+    highScoreText = GameTexts::format(language.highScoreFormat,
+                                      store.getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT));
     fontName = language.fontName;
 
     store.setInt(keys::LANGUAGE_INT, language.languageInt);

@@ -8,6 +8,7 @@
 #include "engine/core/Layout.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
+#include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
 #include "screens/LayerTip.h"
 #include "screens/SceneMain.h"
@@ -17,9 +18,8 @@ constexpr float MODE_TIP_FONT_SIZE = 40.f;
 constexpr float MODE_TIP_DROP = 50.f;
 constexpr float MODE_TIP_HOLD_SECONDS = 1.f;
 constexpr float MODE_TIP_FADE_SECONDS = 1.5f;
-// A dark edge keeps the white notice readable on the light settings panel.
-constexpr engine::Color4B MODE_TIP_OUTLINE{60, 35, 20, 255};
-constexpr int MODE_TIP_OUTLINE_WIDTH = 2;
+// Walnut ink on the settings paper, the colour of the panels' other texts.
+constexpr engine::Color4B MODE_TIP_COLOR{97, 53, 21, 255};
 }  // namespace
 
 ScenePausePtr ScenePause::create() {
@@ -121,8 +121,7 @@ void ScenePause::btnDouble1Call() {
     store.flush();
     btnDouble1->setVisible(false);
     if (btnDouble2) btnDouble2->setVisible(true);
-    const bool chinese = languageInt == 1 || languageInt == 2;
-    showModeTip(btnDouble2, chinese ? "已切换至“双击消除”模式" : "Switch to DOUBLE CLICK mode");
+    showModeTip(btnDouble2, GameTexts::forLanguage(languageInt).doubleTapMode);
 }
 
 void ScenePause::btnDouble2Call() {
@@ -132,14 +131,13 @@ void ScenePause::btnDouble2Call() {
     store.flush();
     if (btnDouble1) btnDouble1->setVisible(true);
     btnDouble2->setVisible(false);
-    const bool chinese = languageInt == 1 || languageInt == 2;
-    showModeTip(btnDouble1, chinese ? "已切换至“单击消除”模式" : "Switch to SINGLE CLICK mode");
+    showModeTip(btnDouble1, GameTexts::forLanguage(languageInt).singleTapMode);
 }
 
 void ScenePause::showModeTip(const engine::ButtonPtr& button, const char* text) {
     if (modeTipLabel) modeTipLabel->removeFromParent();
     modeTipLabel = engine::Label::create(text, fontName, MODE_TIP_FONT_SIZE);
-    modeTipLabel->enableOutline(MODE_TIP_OUTLINE, MODE_TIP_OUTLINE_WIDTH);
+    modeTipLabel->setTextColor(MODE_TIP_COLOR);
     if (!button) return;
     button->addChild(modeTipLabel);
     modeTipLabel->setPosition(button->getContentSize().width / 2, -MODE_TIP_DROP);

@@ -126,6 +126,34 @@ TEST_F(VideoStandInTest, CountsDownOverTheRunningSceneThenDeliversTheReward) {
     EXPECT_EQ(loggedCount("获得奖励！"), 1);
 }
 
+TEST_F(VideoStandInTest, SpeaksThePlayersLanguageInItsFont) {
+    const struct {
+        int language;
+        const char* title;
+        const char* skip;
+        const char* font;
+    } cases[] = {
+        {0, "Rewarded video", "Skip", "FZJZJT.ttf"},
+        {1, "奖励视频", "跳过", "FZJZJT.ttf"},
+        {2, "獎勵影片", "跳過", "FZJZFW.ttf"},
+        {7, "Rewarded video", "Skip", "FZJZJT.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language);
+        if (auto old = standIn()) old->removeFromParent();
+        engine::Store::shared().setInt(keys::LANGUAGE_INT, c.language);
+        showWith(false);
+        ASSERT_NE(standIn(), nullptr);
+        EXPECT_TRUE(showsText(c.title));
+        EXPECT_TRUE(showsText(c.skip));
+        for (const auto& child : standIn()->getChildren()) {
+            if (auto label = std::dynamic_pointer_cast<engine::Label>(child)) {
+                EXPECT_EQ(label->getFont(), c.font) << label->getString();
+            }
+        }
+    }
+}
+
 TEST_F(VideoStandInTest, SkippingClosesItAndEarnsNothing) {
     showWith(false);
     ASSERT_NE(standIn(), nullptr);

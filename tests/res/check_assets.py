@@ -513,13 +513,25 @@ class LayoutTest(unittest.TestCase):
             self.assertIsNotNone(find(node, tr["node"]), tr["node"])
 
 
-# The simplified-only characters of our Chinese texts, each with the traditional form.
-SIMPLIFIED_ONLY = dict(zip(
-    "丢两个为乐会余关击励单厉吗奖将并开当总戏战拢数时标点确组结继续获观视设说费达过这进连选错锤领频换双",
-    "丟兩個為樂會餘關擊勵單厲嗎獎將並開當總戲戰攏數時標點確組結繼續獲觀視設說費達過這進連選錯錘領頻換雙"))
-# Characters of the simplified texts that are the same in both scripts, where the traditional texts
-# chose other words.
-SAME_IN_BOTH = set("游置菜")
+def chinese_scripts():
+    """The shared table (chinese_scripts.txt beside this file): the simplified-only characters of our
+    Chinese texts with their traditional forms, and the characters in both scripts that our
+    traditional texts replace with other words."""
+    simplified_only, in_both = {}, set()
+    with open(os.path.join(os.path.dirname(__file__), "chinese_scripts.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            simplified, traditional = line.split(" ")
+            if traditional == "-":
+                in_both.add(simplified)
+            else:
+                simplified_only[simplified] = traditional
+    return simplified_only, in_both
+
+
+SIMPLIFIED_ONLY, SAME_IN_BOTH = chinese_scripts()
 
 
 def han(s):
@@ -531,9 +543,9 @@ def flat(table):
 
 
 def traditional_texts():
-    """(where, text) of every text shown with region 2: layouts and the words drawn into pictures."""
+    """(where, text) of every text shown with region 2 from layouts and the words drawn into pictures
+    (the game code's own texts are checked by the game's tests)."""
     found = [("picture words", s) for s in flat(texts.UI["TW"])]
-    found += [("game strings", s) for s in texts.GAME_STRINGS_TW]
     for e in manifest_files():
         if not e["file"].endswith(".csb"):
             continue
@@ -553,7 +565,7 @@ class TextTest(unittest.TestCase):
         self.assertEqual([s for s in texts.SHARED.values() if han(s)], [])
 
     def test_the_simplified_table_covers_every_character_the_traditional_texts_replace(self):
-        simplified = set().union(*(han(s) for s in flat(texts.UI["CN"]) + texts.GAME_STRINGS))
+        simplified = set().union(*(han(s) for s in flat(texts.UI["CN"])))
         traditional = set().union(*(han(s) for _, s in traditional_texts()))
         self.assertEqual(sorted(simplified - traditional - set(SIMPLIFIED_ONLY) - SAME_IN_BOTH), [])
         self.assertEqual([k for k, v in SIMPLIFIED_ONLY.items() if k == v], [])

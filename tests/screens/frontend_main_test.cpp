@@ -27,7 +27,8 @@ protected:
     static std::vector<engine::LabelPtr> highScoreLabels(const SceneMain& menu) {
         std::vector<engine::LabelPtr> out;
         for (const auto& label : allIn<engine::Label>(menu.rootNode))
-            if (startsWith(label->getString(), "High Score") || startsWith(label->getString(), "最高分数"))
+            if (startsWith(label->getString(), "High Score") || startsWith(label->getString(), "最高分数") ||
+                startsWith(label->getString(), "最高分數"))
                 out.push_back(label);
         return out;
     }
@@ -86,7 +87,7 @@ TEST_F(MainMenuTest, HighScoreLabelFollowsTheStoredBestAndTheLanguage) {
         {0, 0, nullptr, nullptr},
         {1, 0, "High Score : 1", "FZJZJT.ttf"},
         {1, 1, "最高分数：1", "FZJZJT.ttf"},
-        {98765, 2, "最高分数：98765", "FZJZFW.ttf"},
+        {98765, 2, "最高分數：98765", "FZJZFW.ttf"},
         {2000000000, 7, "High Score : 2000000000", "FZJZJT.ttf"},
     };
     for (const auto& c : cases) {

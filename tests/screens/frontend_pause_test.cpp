@@ -64,7 +64,7 @@ TEST_F(PauseTest, SwitchingTapModeTwiceLeavesOneNoticeOnTheButtonShownLast) {
     EXPECT_FALSE(diskBool(keys::IS_DOUBLE_CLICK, true));
     EXPECT_TRUE(pause->btnDouble1->isVisible());
     EXPECT_FALSE(pause->btnDouble2->isVisible());
-    EXPECT_EQ(labelsWithText(pause->btnDouble1, "Switch to SINGLE CLICK mode").size(), 1u);
+    EXPECT_EQ(labelsWithText(pause->btnDouble1, "Now in SINGLE CLICK mode").size(), 1u);
     step(0.5);
 
     press("btnDouble1");
@@ -80,7 +80,7 @@ TEST_F(PauseTest, SwitchingTapModeTwiceLeavesOneNoticeOnTheButtonShownLast) {
     ASSERT_EQ(notices.size(), 1u);
     const auto& notice = notices.front();
     EXPECT_EQ(notice, pause->modeTipLabel);
-    EXPECT_EQ(notice->getString(), "Switch to DOUBLE CLICK mode");
+    EXPECT_EQ(notice->getString(), "Now in DOUBLE CLICK mode");
     EXPECT_EQ(notice->getParent(), pause->btnDouble2.get());
     EXPECT_EQ(notice->getPosition(),
               engine::Vec2(pause->btnDouble2->getContentSize().width / 2, -50.f));
@@ -96,11 +96,12 @@ TEST_F(PauseTest, NoticesAreInTheStoredLanguageAndFont) {
     const struct {
         int language;
         const char* single;
+        const char* twoTaps;
         const char* font;
-    } cases[] = {{0, "Switch to SINGLE CLICK mode", "FZJZJT.ttf"},
-                 {1, "已切换至“单击消除”模式", "FZJZJT.ttf"},
-                 {2, "已切换至“单击消除”模式", "FZJZFW.ttf"},
-                 {9, "Switch to SINGLE CLICK mode", "FZJZJT.ttf"}};
+    } cases[] = {{0, "Now in SINGLE CLICK mode", "Now in DOUBLE CLICK mode", "FZJZJT.ttf"},
+                 {1, "已切换至“单击消除”模式", "已切换至“双击消除”模式", "FZJZJT.ttf"},
+                 {2, "已切換至「單擊消除」模式", "已切換至「雙擊消除」模式", "FZJZFW.ttf"},
+                 {9, "Now in SINGLE CLICK mode", "Now in DOUBLE CLICK mode", "FZJZJT.ttf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.language);
         freshStore();
@@ -111,9 +112,7 @@ TEST_F(PauseTest, NoticesAreInTheStoredLanguageAndFont) {
         EXPECT_EQ(pause->modeTipLabel->getString(), c.single);
         EXPECT_EQ(pause->modeTipLabel->getFont(), c.font);
         pause->btnDouble1Call();
-        const bool chinese = c.language == 1 || c.language == 2;
-        EXPECT_EQ(pause->modeTipLabel->getString(),
-                  chinese ? "已切换至“双击消除”模式" : "Switch to DOUBLE CLICK mode");
+        EXPECT_EQ(pause->modeTipLabel->getString(), c.twoTaps);
         pause->pauseScene.reset();
     }
 }

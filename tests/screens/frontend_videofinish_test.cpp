@@ -20,7 +20,7 @@ TEST_F(VideoFinishTest, MessageAndStarFollowTheLanguage) {
     } cases[] = {
         {false, 0, "Successfully  got  6", "FZJZJT.ttf"},
         {true, 1, "恭喜获得6个", "FZJZJT.ttf"},
-        {true, 2, "恭喜获得6个", "FZJZFW.ttf"},
+        {true, 2, "恭喜獲得6個", "FZJZFW.ttf"},
         {true, 4, "Successfully  got  6", "FZJZJT.ttf"},
     };
     for (const auto& c : cases) {

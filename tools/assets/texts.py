@@ -1,27 +1,27 @@
 """Every text the game shows: the strings of the game code and the words of our layouts and pictures."""
 
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LANGS = ("EN", "CN", "TW")
 
-# Texts the game code formats into its labels, in English and simplified Chinese.
-GAME_STRINGS = [
-    "Stage : ", "Target : ", "关卡：", "目标分数：",
-    "%d Pop，%d Points", "%d 连消，%d 分",
-    "Bonus： %d", "Remain： %d", "奖励分数： %d分", "剩余麻将： %d个",
-    "Consumed %d stars for DICE tool", "HAMMER will consume %d star",
-    "使用重排道具，消耗了%d个星星", "使用锤子将消耗%d个星星",
-    "High Score : %d", "最高分数：%d",
-    "Switch to DOUBLE CLICK mode", "Switch to SINGLE CLICK mode",
-    "已切换至“双击消除”模式", "已切换至“单击消除”模式",
-    "Successfully  got  %d", "恭喜获得%d个", "获得奖励！",
-]
+# The game's C++ sources: the texts its code shows are string literals there (platform/GameTexts.cpp
+# holds them in every language).
+CODE_DIRS = ("app", "screens", "animation", "board", "platform")
 
-# The same Chinese texts in traditional characters, so that the traditional font holds what the
-# code shows with region 2.
-GAME_STRINGS_TW = [
-    "關卡：", "目標分數：", "%d 連消，%d 分", "獎勵分數： %d分", "剩餘麻將： %d個",
-    "使用重排道具，消耗了%d個星星", "使用錘子將消耗%d個星星", "最高分數：%d",
-    "已切換至「雙擊消除」模式", "已切換至「單擊消除」模式", "恭喜獲得%d個",
-]
+
+def code_strings(root=ROOT):
+    """Every string literal of the game's C++ sources."""
+    found = []
+    for d in CODE_DIRS:
+        for base, _, names in sorted(os.walk(os.path.join(root, d))):
+            for n in sorted(names):
+                if n.endswith((".cpp", ".h")):
+                    with open(os.path.join(base, n), encoding="utf-8") as f:
+                        found += re.findall(r'"((?:[^"\\\n]|\\.)*)"', f.read())
+    return found
+
 
 # Words drawn into pictures that every language shows (the splash): no Chinese, which would be in
 # the wrong script for one of the two Chinese sets.
@@ -112,7 +112,7 @@ UI = {
 
 def all_strings():
     """Every string above, flattened."""
-    out = GAME_STRINGS + GAME_STRINGS_TW + list(SHARED.values())
+    out = code_strings() + list(SHARED.values())
     for table in UI.values():
         for value in table.values():
             out.extend(value if isinstance(value, list) else [value])
