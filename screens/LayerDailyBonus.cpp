@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "engine/core/Actions.h"
 #include "engine/core/Button.h"
+#include "engine/core/Director.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -17,6 +19,16 @@
 
 namespace {
 const engine::Vec2 CHECK_MARK_POSITION{120.f, 190.f};
+// The check mark lands on a claimed day like a stamp.
+constexpr float STAMP_START_SCALE = 1.8f;
+constexpr float STAMP_SECONDS = 0.2f;
+constexpr float EARNED_FONT_SIZE = 64.f;
+constexpr engine::Color4B EARNED_COLOR{150, 30, 30, 255};  // lacquer red on the paper
+constexpr const char* EARNED_STAR = "ScenePause/LayerStore/Public/star0.png";
+constexpr float EARNED_STAR_SCALE = 0.8f;
+constexpr float EARNED_STAR_GAP = 12.f;
+
+std::string earnedText(int stars) { return "+" + std::to_string(stars); }
 }  // namespace
 
 LayerDailyBonusPtr LayerDailyBonus::create() {
@@ -170,7 +182,56 @@ void LayerDailyBonus::btnGetCall() {
     store.setInt(keys::DAILY_UTC_OFFSET, dayZoneOffset(nettime));
     store.setBool(keys::DAILY_IS_GOT_TODAY, true);
     store.flush();
-    rootNode->setVisible(false);
     store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) + dayRewards[day]);
     store.flush();
+    if (onStarsChanged) onStarsChanged();
+    showEarned(day);
+}
+
+void LayerDailyBonus::showEarned(int day) {
+    refreshUI();
+    if (const auto& select = sprDaySelects[day]; select && !select->getChildren().empty()) {
+        const auto& mark = select->getChildren().back();
+        mark->setScale(STAMP_START_SCALE);
+        mark->runAction(engine::act::scaleTo(STAMP_SECONDS, 1.f));
+    }
+
+    auto btnGet = rootNode->findChild("btnGet");
+    const engine::Vec2 at = btnGet ? btnGet->getPosition() : engine::Vec2{375.f, 446.f};
+    if (btnGet) btnGet->setVisible(false);
+    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    if (earnedLabel) earnedLabel->removeFromParent();
+    earnedLabel = engine::Label::create(earnedText(0), frontend::fontForLanguage(language), EARNED_FONT_SIZE);
+    earnedLabel->setTextColor(EARNED_COLOR);
+    earnedLabel->setAnchorPoint({1.f, 0.5f});
+    earnedLabel->setPosition(at.x, at.y);
+    auto star = engine::Sprite::create(EARNED_STAR);
+    star->setScale(EARNED_STAR_SCALE);
+    star->setAnchorPoint({0.f, 0.5f});
+    star->setPosition(earnedLabel->getContentSize().width + EARNED_STAR_GAP,
+                      earnedLabel->getContentSize().height / 2);
+    earnedLabel->addChild(star);
+    rootNode->addChild(earnedLabel);
+
+    // Count up to the reward, one star a step, then hold until the panel closes.
+    const int stars = dayRewards[day];
+    std::vector<engine::ActionPtr> count;
+    for (int k = 1; k <= stars; ++k) {
+        count.push_back(engine::act::wait(EARNED_COUNT_SECONDS / static_cast<float>(stars)));
+        count.push_back(engine::act::call([label = earnedLabel.get(), star = star.get(), k] {
+            label->setString(earnedText(k));
+            star->setPositionX(label->getContentSize().width + EARNED_STAR_GAP);
+        }));
+    }
+    count.push_back(engine::act::wait(EARNED_SHOW_SECONDS - EARNED_COUNT_SECONDS));
+    count.push_back(engine::act::call([this] { closeAfterClaim(); }));
+    earnedLabel->runAction(engine::act::sequence(std::move(count)));
+}
+
+void LayerDailyBonus::closeAfterClaim() {
+    rootNode->setVisible(false);
+    if (auto btnGet = rootNode->findChild("btnGet")) btnGet->setVisible(true);
+    // Removed at the start of the next step, outside the action that asks for it.
+    auto label = std::move(earnedLabel);
+    engine::Director::shared().post([label] { label->removeFromParent(); });
 }

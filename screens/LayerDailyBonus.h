@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Http.h"
+#include "engine/core/Label.h"
 #include "engine/core/Layer.h"
 
 class LayerDailyBonus;
@@ -16,6 +18,10 @@ class LayerDailyBonus : public engine::Layer {
 public:
     static constexpr int DAYS = 7;
     static constexpr const char* CHECK_MARK = "LayerDailyBonus/Public/daydice.png";
+    // After a claim the panel shows the stars earned, counted up in place of the claim button,
+    // then closes.
+    static constexpr float EARNED_COUNT_SECONDS = 0.5f;
+    static constexpr float EARNED_SHOW_SECONDS = 1.2f;
 
     // A hidden panel that asks the time service (when the host has network) whether a new day
     // has begun since the last claim, and shows itself if so.
@@ -49,8 +55,14 @@ public:
     std::vector<engine::NodePtr> sprDays;
     std::vector<engine::NodePtr> sprDaySelects;
     std::array<int, DAYS> dayRewards{2, 3, 5, 6, 8, 9, 12};
+    // Called once a claim's stars are stored, so the screen can show the new count.
+    std::function<void()> onStarsChanged;
+    // The count of the stars just earned while it is shown; null otherwise.
+    engine::LabelPtr earnedLabel;
 
 private:
+    void showEarned(int day);
+    void closeAfterClaim();
     // The children "<prefix>0<suffix>" .. "<prefix>6<suffix>" of the layout, in day order.
     std::vector<engine::NodePtr> collectDays(const char* suffix);
 };

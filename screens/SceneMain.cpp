@@ -2,6 +2,8 @@
 // the game.
 #include "screens/SceneMain.h"
 
+#include <algorithm>
+
 #include "animation/AnimationController.h"
 #include "board/MahjongManager.h"
 #include "engine/core/Audio.h"
@@ -27,6 +29,9 @@ constexpr float HIGH_SCORE_TOP_MARGIN = 10.f;
 constexpr float CONTINUE_SLIDE_SECONDS = 0.5f;
 constexpr float SETTINGS_FADE_SECONDS = 0.3f;
 constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
+// The star count sits on its plate as on the game screen.
+constexpr float STAR_FONT_SIZE = 32.f;
+const engine::Vec2 STAR_LABEL_OFFSET{-6.f, -2.f};
 }  // namespace
 
 SceneMain::Language SceneMain::languageForRegion(int region) {
@@ -76,11 +81,8 @@ bool SceneMain::init() {
 
     initButtons();
     initContinueState();
-
-    layerDailyBonus = LayerDailyBonus::create();
-    rootNode->addChild(layerDailyBonus);
-    layerVideoFinish = LayerVideoFinish::create();
-    rootNode->addChild(layerVideoFinish);
+    initStarLabel();
+    initPanels();
 
     auto& audio = engine::Audio::shared();
     audio.stopMusic(false);
@@ -112,6 +114,31 @@ void SceneMain::initHighScoreLabel(const std::string& text, const std::string& f
     label->setAnchorPoint({0.5f, 1.f});
     label->setPosition(frontend::LAYOUT_WIDTH / 2, visibleSize.height - HIGH_SCORE_TOP_MARGIN);
     rootNode->addChild(label);
+}
+
+void SceneMain::initStarLabel() {
+    auto starPanel = frontend::findNode(rootNode, "starPanel");
+    starLabel = engine::Label::create("", frontend::FONT_SIMPLIFIED, STAR_FONT_SIZE);
+    starLabel->setAnchorPoint({0.5f, 0.5f});
+    if (starPanel) starLabel->setPosition(starPanel->getPosition() + STAR_LABEL_OFFSET);
+    starLabel->setVisible(starPanel != nullptr);
+    rootNode->addChild(starLabel);
+    showStars();
+}
+
+void SceneMain::showStars() {
+    starLabel->setString(std::to_string(engine::Store::shared().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT)));
+}
+
+void SceneMain::initPanels() {
+    // The panels are drawn above every node of the menu, its light sweep and dialog included.
+    int panelZ = 0;
+    for (const auto& child : rootNode->getChildren()) panelZ = std::max(panelZ, child->getLocalZOrder() + 1);
+    layerDailyBonus = LayerDailyBonus::create();
+    layerDailyBonus->onStarsChanged = [this] { showStars(); };
+    rootNode->addChild(layerDailyBonus, panelZ);
+    layerVideoFinish = LayerVideoFinish::create();
+    rootNode->addChild(layerVideoFinish, panelZ);
 }
 
 const std::string& SceneMain::localName(const char* base) {
@@ -179,6 +206,7 @@ void SceneMain::handleEnterCode() {
         store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) +
                                          LayerVideoFinish::VIDEO_REWARD_STARS);
         store.flush();
+        showStars();
         if (layerVideoFinish) layerVideoFinish->setVisibility(true);
     }
     store.setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);

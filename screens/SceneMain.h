@@ -1,10 +1,11 @@
-// The main menu: language choice, high score, new game / continue, video reward, settings, and the
-// daily bonus and video reward panels.
+// The main menu: language choice, high score, the player's stars, new game / continue, video reward,
+// settings, and the daily bonus and video reward panels.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/core/Label.h"
 #include "engine/core/Layer.h"
 
 class LayerDailyBonus;
@@ -52,6 +53,8 @@ public:
     std::shared_ptr<LayerVideoFinish> layerVideoFinish;
     std::string languageStr;
     std::string nodeName;
+    // The player's stars on the plate "starPanel", set from the store whenever they change here.
+    engine::LabelPtr starLabel;
 
 private:
     // Language choice, stored for every other screen; returns the high-score text and its font.
@@ -59,6 +62,9 @@ private:
     void initHighScoreLabel(const std::string& text, const std::string& fontName);
     void initButtons();
     void initContinueState();
+    void initStarLabel();
+    void initPanels();
+    void showStars();
     void handleEnterCode();
     // `base` followed by the language code.
     const std::string& localName(const char* base);

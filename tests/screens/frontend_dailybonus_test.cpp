@@ -56,12 +56,16 @@ protected:
         runScene(scene);
     }
     int stars() const { return store().getInt(keys::STAR_NUM, 0); }
-    // Claims the offered reward; returns the stars it added.
+    // Claims the offered reward and lets the panel close; returns the stars it added, which are
+    // stored at once.
     int claim() {
         const int before = stars();
         press("btnGet", panel);
+        const int added = stars() - before;
+        EXPECT_TRUE(panel->rootNode->isVisible());
+        step(LayerDailyBonus::EARNED_SHOW_SECONDS + 0.05);
         EXPECT_FALSE(panel->rootNode->isVisible());
-        return stars() - before;
+        return added;
     }
     std::shared_ptr<LayerDailyBonus> panel;
 };
@@ -88,6 +92,48 @@ TEST_F(DailyBonusTest, FirstDayOffersTwoStarsWithDayOneReady) {
     EXPECT_EQ(diskInt(keys::DAILY_GOT_DAY, 0), 1);
     EXPECT_TRUE(diskBool(keys::DAILY_IS_GOT_TODAY, false));
     EXPECT_EQ(diskInt(keys::DAILY_LAST_NETTIME, 0), DAY_ONE_NOON);
+}
+
+TEST_F(DailyBonusTest, AClaimCountsUpTheStarsEarnedAndStampsTheDayThenCloses) {
+    storeFirstClaimAt(DAY_ONE_NOON);
+    ASSERT_TRUE(visit(DAY_ONE_NOON + DAY));  // the second day: 3 stars
+    int changes = 0;
+    panel->onStarsChanged = [&] { changes += 1; };
+    auto btnGet = panel->rootNode->findChild("btnGet");
+    ASSERT_NE(btnGet, nullptr);
+    press("btnGet", panel);
+    // Stored and announced before anything is shown: leaving now loses nothing.
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 3);
+    EXPECT_EQ(changes, 1);
+
+    ASSERT_NE(panel->earnedLabel, nullptr);
+    EXPECT_TRUE(panel->rootNode->isVisible());
+    EXPECT_FALSE(btnGet->isVisible());
+    EXPECT_EQ(panel->earnedLabel->getString(), "+0");
+    // The claimed day carries its check mark at once, landing like a stamp.
+    ASSERT_EQ(panel->sprDaySelects[1]->getChildren().size(), 1u);
+    const auto mark = panel->sprDaySelects[1]->getChildren().front();
+    EXPECT_GT(mark->getScale(), 1.5f);
+
+    const struct {
+        double at;
+        const char* shown;
+    } moments[] = {{0.1, "+0"}, {0.2, "+1"}, {0.4, "+2"}, {0.55, "+3"}, {1.1, "+3"}};
+    double now = 0;
+    for (const auto& m : moments) {
+        step(m.at - now);
+        now = m.at;
+        ASSERT_NE(panel->earnedLabel, nullptr) << m.at;
+        EXPECT_EQ(panel->earnedLabel->getString(), m.shown) << m.at;
+        EXPECT_TRUE(panel->rootNode->isVisible()) << m.at;
+    }
+    EXPECT_EQ(mark->getScale(), 1.f);
+    step(LayerDailyBonus::EARNED_SHOW_SECONDS - now + 0.05);
+    EXPECT_FALSE(panel->rootNode->isVisible());
+    EXPECT_TRUE(btnGet->isVisible());
+    EXPECT_EQ(panel->earnedLabel, nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 3);
 }
 
 // A crash between two writes of one claim would leave the day taken without its stars.

@@ -1,6 +1,7 @@
 // The shared fixture of the menu-side screen tests.
 #include "frontend_helpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/FontMetrics.h"
+#include "engine/backend/OffscreenRenderer.h"
 #include "engine/backend/SdlImageInfo.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
@@ -185,6 +187,37 @@ void FrontendTest::press(const std::string& name, engine::NodePtr root) {
         return;
     }
     FAIL() << "no visible button " << name;
+}
+
+engine::Rect FrontendTest::worldBox(const engine::Node& node) {
+    const engine::Size& size = node.getContentSize();
+    const engine::Vec2 corners[] = {node.convertToWorldSpace({0.f, 0.f}),
+                                    node.convertToWorldSpace({size.width, 0.f}),
+                                    node.convertToWorldSpace({0.f, size.height}),
+                                    node.convertToWorldSpace({size.width, size.height})};
+    engine::Vec2 low = corners[0], high = corners[0];
+    for (const auto& c : corners) {
+        low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+    }
+    return {low, {high.x - low.x, high.y - low.y}};
+}
+
+std::vector<engine::Color4B> FrontendTest::drawnPixels(const engine::Rect& box) {
+    auto& director = engine::Director::shared();
+    auto* renderer = dynamic_cast<engine::OffscreenRenderer*>(director.renderer());
+    EXPECT_NE(renderer, nullptr) << "no software renderer";
+    if (!renderer) return {};
+    renderer->drawFrame();  // the tree may have changed since the last step
+    const float scale = director.getScaleFactor();
+    const int frameHeight = static_cast<int>(director.getFrameSize().height);
+    const int left = static_cast<int>(box.origin.x * scale), right = static_cast<int>((box.origin.x + box.size.width) * scale);
+    const int top = frameHeight - static_cast<int>((box.origin.y + box.size.height) * scale);
+    const int bottom = frameHeight - static_cast<int>(box.origin.y * scale);
+    std::vector<engine::Color4B> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) pixels.push_back(renderer->pixel(x, y));
+    return pixels;
 }
 
 int FrontendTest::clicks() const {

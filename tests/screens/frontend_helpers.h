@@ -102,6 +102,12 @@ public:
     // Clicks the visible button of that name in the subtree (the running scene by default), as a
     // finished press would; fails the test when there is none or it is disabled.
     void press(const std::string& name, engine::NodePtr root = nullptr);
+    // A node's content box in world units (origin bottom-left), scale and anchor applied.
+    static engine::Rect worldBox(const engine::Node& node);
+    // The pixels of the frame as drawn now (the tree's changes since the last step included) inside
+    // a box of world units, row by row.
+    static std::vector<engine::Color4B> drawnPixels(const engine::Rect& box);
+
     // Plays of the click sound so far.
     int clicks() const;
     bool logged(const std::string& line) const;

@@ -6,6 +6,7 @@
 #include "frontend_helpers.h"
 #include "platform/GameKeys.h"
 #include "platform/VideoReward.h"
+#include "screens/LayerDailyBonus.h"
 #include "screens/LayerVideoFinish.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneMain.h"
@@ -197,8 +198,10 @@ TEST_F(MainMenuTest, VideoButtonPostsTheCodeAndRewardsAddSixStarsEachTime) {
     EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 5);
     EXPECT_FALSE(menu->layerVideoFinish->isVisible());
 
+    EXPECT_EQ(menu->starLabel->getString(), "5");
     VideoReward::deliver();
     EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 11);
+    EXPECT_EQ(menu->starLabel->getString(), "11");
     EXPECT_EQ(diskInt(keys::ON_ENTER_CODE, -1), 0);
     EXPECT_TRUE(menu->layerVideoFinish->isVisible());
     EXPECT_TRUE(logged("SceneMain onEnterFinish"));
@@ -213,6 +216,80 @@ TEST_F(MainMenuTest, VideoButtonPostsTheCodeAndRewardsAddSixStarsEachTime) {
     // A repeated notification with nothing pending adds nothing.
     engine::Director::shared().resendEnterFinished();
     EXPECT_EQ(store().getInt(keys::STAR_NUM, 0), 17);
+}
+
+TEST_F(MainMenuTest, StarCountSitsOnItsPlateAndFollowsTheDailyBonusClaim) {
+    store().setInt(keys::STAR_NUM, 9);
+    useHost(1, true);
+    auto menu = openMenu();
+    ASSERT_NE(menu->starLabel, nullptr);
+    EXPECT_TRUE(menu->starLabel->isVisibleInTree());
+    EXPECT_EQ(menu->starLabel->getString(), "9");
+    auto plate = menu->rootNode->findChild("starPanel");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->isVisibleInTree());
+    const engine::Rect plateBox = worldBox(*plate);
+    const engine::Rect labelBox = worldBox(*menu->starLabel);
+    EXPECT_TRUE(plateBox.contains(labelBox.origin) &&
+                plateBox.contains(labelBox.origin + engine::Vec2{labelBox.size.width, labelBox.size.height}));
+
+    ASSERT_TRUE(http->answer(timeBody(1773144000)));
+    ASSERT_TRUE(menu->layerDailyBonus->rootNode->isVisible());
+    press("btnGet", menu->layerDailyBonus);
+    EXPECT_EQ(menu->starLabel->getString(), "11");
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 11);
+}
+
+// Every node of the tree in the order it is drawn: a node, then its children by depth.
+void appendInDrawingOrder(const engine::NodePtr& node, std::vector<engine::Node*>& out) {
+    out.push_back(node.get());
+    for (const auto& child : node->getChildren()) appendInDrawingOrder(child, out);
+}
+
+// The continue button's light sweep (z 1) and the new-game dialog (z 10) are menu nodes too.
+TEST_F(MainMenuTest, PanelsAreDrawnAboveEveryMenuNodeTheLightSweepIncluded) {
+    storeGameInProgress();  // the light sweeps over the continue button
+    auto menu = openMenu();
+    auto light = menu->rootNode->findChild("animLight");
+    ASSERT_NE(light, nullptr);
+    auto cont = menu->rootNode->findChild("btnContinueEN");
+    ASSERT_NE(cont, nullptr);
+
+    // Drawn after every node of the menu: the video reward after the daily bonus.
+    std::vector<engine::Node*> order;
+    appendInDrawingOrder(menu->rootNode, order);
+    const auto at = [&](const engine::NodePtr& node) {
+        return std::find(order.begin(), order.end(), node.get()) - order.begin();
+    };
+    const auto daily = at(menu->layerDailyBonus), video = at(menu->layerVideoFinish);
+    EXPECT_LT(daily, video);
+    std::vector<engine::Node*> panels;
+    appendInDrawingOrder(menu->layerDailyBonus, panels);
+    appendInDrawingOrder(menu->layerVideoFinish, panels);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool ofAPanel = std::find(panels.begin(), panels.end(), order[i]) != panels.end();
+        EXPECT_EQ(ofAPanel, static_cast<long>(i) >= daily) << i << " " << order[i]->getName();
+    }
+    EXPECT_LT(at(light), daily);
+    EXPECT_LT(at(menu->layerNewSure), daily);
+
+    // As the player sees it: where the daily bonus covers the continue button, the light never shows.
+    const engine::Rect sweep = worldBox(*cont);
+    const auto lightShows = [&] {
+        const auto withLight = drawnPixels(sweep);
+        light->setVisible(false);
+        const auto withoutLight = drawnPixels(sweep);
+        light->setVisible(true);
+        return withLight != withoutLight;
+    };
+    const auto showsDuringOneSweep = [&] {
+        bool seen = false;
+        for (int k = 0; k < 16; ++k, step(0.125)) seen = lightShows() || seen;
+        return seen;
+    };
+    ASSERT_TRUE(showsDuringOneSweep()) << "the light never crosses the button";
+    menu->layerDailyBonus->rootNode->setVisible(true);
+    EXPECT_FALSE(showsDuringOneSweep()) << "the light crosses the daily bonus";
 }
 
 TEST_F(MainMenuTest, PendingCodesOnEnteringAreConsumedOnce) {

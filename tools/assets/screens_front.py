@@ -252,6 +252,9 @@ def scene_main(res, p):
         L.button("btnSet", p["set"], (295, 220)),
         L.button("btnRank", p["rank"], (455, 220)),
         L.button("btnShare", p["share"], (615, 220)),
+        # the player's stars, the game screen's plate, under the high-score line at the top
+        L.sprite("starPanel", "SceneGame/star_panel.png", (652, 1226),
+                 children=[L.sprite("starIcon", "Public/star_small.png", (8, 33))]),
     ]
     pw, ph = NEW_SURE_PANEL
     inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 92))]
