@@ -16,7 +16,7 @@
 
 namespace {
 
-using chinese_scripts::codePoints;
+using chinese_scripts::characters;
 using chinese_scripts::isHan;
 
 constexpr int kEnglish = 0, kSimplified = 1, kTraditional = 2;
@@ -34,10 +34,10 @@ std::string conversions(const std::string& text) {
     return out;
 }
 
-std::set<char32_t> hanOf(int language) {
-    std::set<char32_t> found;
+std::set<std::string> hanOf(int language) {
+    std::set<std::string> found;
     for (const char* text : GameTexts::forLanguage(language).all())
-        for (char32_t c : codePoints(text))
+        for (const auto& c : characters(text))
             if (isHan(c)) found.insert(c);
     return found;
 }
@@ -73,11 +73,10 @@ TEST(GameTexts, TraditionalTextsHoldNoSimplifiedOnlyCharacterAndSimplifiedTextsN
 // Without this the check above could pass on a character the table lacks.
 TEST(GameTexts, TheScriptTableHoldsEveryCharacterOurTraditionalTextsWriteOtherwise) {
     const auto& table = chinese_scripts::table();
-    const std::set<char32_t> traditional = hanOf(kTraditional);
+    const std::set<std::string> traditional = hanOf(kTraditional);
     std::string unlisted;
-    for (char32_t c : hanOf(kSimplified))
-        if (!traditional.count(c) && !table.traditionalOf.count(c) && !table.inBothScripts.count(c))
-            unlisted += chinese_scripts::utf8(c);
+    for (const auto& c : hanOf(kSimplified))
+        if (!traditional.count(c) && !table.traditionalOf.count(c) && !table.inBothScripts.count(c)) unlisted += c;
     EXPECT_EQ(unlisted, "");
     for (const auto& [simplified, traditionalForm] : table.traditionalOf) {
         EXPECT_NE(simplified, traditionalForm);
