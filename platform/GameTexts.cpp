@@ -65,18 +65,23 @@ constexpr GameTexts kTraditional{
 
 const GameTexts& GameTexts::forLanguage(int language) {
     switch (language) {
-        case 1: return kSimplified;
-        case 2: return kTraditional;
-        default: return kEnglish;
+        case 1:
+            return kSimplified;
+        case 2:
+            return kTraditional;
+        default:
+            return kEnglish;
     }
 }
 
 const GameTexts& GameTexts::current() {
-    return forLanguage(engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT));
+    return forLanguage(
+        engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT));
 }
 
 std::array<const char*, GameTexts::kCount> GameTexts::all() const {
-    return {stageCaption,   targetCaption,     popsAndPoints, bonus,         remaining,
-            diceNotice,     hammerNotice,      diceTooFewStars, hammerTooFewStars, highScore,
-            doubleTapMode,  singleTapMode,     videoReward,   videoTitle,    videoSkip};
+    return {stageCaption,      targetCaption, popsAndPoints, bonus,
+            remaining,         diceNotice,    hammerNotice,  diceTooFewStars,
+            hammerTooFewStars, highScore,     doubleTapMode, singleTapMode,
+            videoReward,       videoTitle,    videoSkip};
 }

@@ -29,12 +29,15 @@ struct GameTexts {
     // Labels format their texts into a buffer of this many bytes.
     static constexpr int kBufferBytes = 50;
 
-    // The texts of a "LANGUAGE_INT" code: 1 simplified, 2 traditional Chinese, anything else English.
+    // The texts of a "LANGUAGE_INT" code: 1 simplified, 2 traditional Chinese, anything else
+    // English.
     static const GameTexts& forLanguage(int language);
     // The texts of the language the store holds under "LANGUAGE_INT".
     static const GameTexts& current();
     // The font of a "LANGUAGE_INT" code.
-    static const char* fontFor(int language) { return language == 2 ? kTraditionalFont : kSimplifiedFont; }
+    static const char* fontFor(int language) {
+        return language == 2 ? kTraditionalFont : kSimplifiedFont;
+    }
 
     // Every text above in declaration order, for checks that go over all of them.
     std::array<const char*, kCount> all() const;

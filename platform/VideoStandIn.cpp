@@ -53,7 +53,8 @@ void VideoStandIn::build() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     setContentSize(visible);
     // In the player's language, as the menu below it.
-    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const int language =
+        engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
     const GameTexts& texts = GameTexts::forLanguage(language);
     const char* font = GameTexts::fontFor(language);
     const float midX = visible.width / 2.f;

@@ -199,9 +199,11 @@ void LayerDailyBonus::showEarned(int day) {
     auto btnGet = rootNode->findChild("btnGet");
     const engine::Vec2 at = btnGet ? btnGet->getPosition() : engine::Vec2{375.f, 446.f};
     if (btnGet) btnGet->setVisible(false);
-    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const int language =
+        engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
     if (earnedLabel) earnedLabel->removeFromParent();
-    earnedLabel = engine::Label::create(earnedText(0), frontend::fontForLanguage(language), EARNED_FONT_SIZE);
+    earnedLabel =
+        engine::Label::create(earnedText(0), frontend::fontForLanguage(language), EARNED_FONT_SIZE);
     earnedLabel->setTextColor(EARNED_COLOR);
     earnedLabel->setAnchorPoint({1.f, 0.5f});
     earnedLabel->setPosition(at.x, at.y);

@@ -127,13 +127,15 @@ void SceneMain::initStarLabel() {
 }
 
 void SceneMain::showStars() {
-    starLabel->setString(std::to_string(engine::Store::shared().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT)));
+    starLabel->setString(
+        std::to_string(engine::Store::shared().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT)));
 }
 
 void SceneMain::initPanels() {
     // The panels are drawn above every node of the menu, its light sweep and dialog included.
     int panelZ = 0;
-    for (const auto& child : rootNode->getChildren()) panelZ = std::max(panelZ, child->getLocalZOrder() + 1);
+    for (const auto& child : rootNode->getChildren())
+        panelZ = std::max(panelZ, child->getLocalZOrder() + 1);
     layerDailyBonus = LayerDailyBonus::create();
     layerDailyBonus->onStarsChanged = [this] { showStars(); };
     rootNode->addChild(layerDailyBonus, panelZ);

@@ -1,5 +1,5 @@
-// The main menu: language choice, high score, the player's stars, new game / continue, video reward,
-// settings, and the daily bonus and video reward panels.
+// The main menu: language choice, high score, the player's stars, new game / continue, video
+// reward, settings, and the daily bonus and video reward panels.
 #pragma once
 
 #include <memory>

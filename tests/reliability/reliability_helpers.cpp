@@ -293,7 +293,8 @@ std::string playScript(std::mt19937& rng, const PlayPlan& plan) {
     std::string script = "wait 2\n";
     // Before the claim, the menu is left alone long enough (some 50 ms of a headless run) for the
     // writer to have gone idle: a claim written in two steps would then leave a gap between them.
-    if (plan.claimBonus) script += "wait 120\npress btnGet\nwait 1.5\npress btnSet\nwait 0.5\n" + settingsTaps();
+    if (plan.claimBonus)
+        script += "wait 120\npress btnGet\nwait 1.5\npress btnSet\nwait 0.5\n" + settingsTaps();
     if (plan.earnStars)
         for (int i = 0; i < 2; ++i) script += "press btnVideo\nreward\nwait 0.5\npress btnOk\n";
     script += plan.continueStored ? "press btnContinueEN\nwait 1\n" : "press btnStart\nwait 4\n";

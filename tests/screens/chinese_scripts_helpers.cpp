@@ -33,7 +33,8 @@ Table load() {
         if (line.empty() || line[0] == '#') continue;
         const auto chars = characters(line);
         const bool wellFormed = chars.size() == 3 && chars[1] == " " && isHan(chars[0]);
-        EXPECT_TRUE(wellFormed && (isHan(chars[2]) || chars[2] == "-")) << "malformed line: " << line;
+        EXPECT_TRUE(wellFormed && (isHan(chars[2]) || chars[2] == "-"))
+            << "malformed line: " << line;
         if (!wellFormed) continue;
         if (chars[2] == "-")
             t.inBothScripts.insert(chars[0]);

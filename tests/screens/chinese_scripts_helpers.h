@@ -11,8 +11,10 @@
 namespace chinese_scripts {
 
 struct Table {
-    std::map<std::string, std::string> traditionalOf;  // simplified-only character -> traditional form
-    std::set<std::string> inBothScripts;  // ours in simplified texts, other words in traditional ones
+    std::map<std::string, std::string>
+        traditionalOf;  // simplified-only character -> traditional form
+    std::set<std::string>
+        inBothScripts;  // ours in simplified texts, other words in traditional ones
 };
 
 // The table; an unreadable or malformed file fails the calling test.

@@ -211,7 +211,8 @@ std::vector<engine::Color4B> FrontendTest::drawnPixels(const engine::Rect& box) 
     renderer->drawFrame();  // the tree may have changed since the last step
     const float scale = director.getScaleFactor();
     const int frameHeight = static_cast<int>(director.getFrameSize().height);
-    const int left = static_cast<int>(box.origin.x * scale), right = static_cast<int>((box.origin.x + box.size.width) * scale);
+    const int left = static_cast<int>(box.origin.x * scale),
+              right = static_cast<int>((box.origin.x + box.size.width) * scale);
     const int top = frameHeight - static_cast<int>((box.origin.y + box.size.height) * scale);
     const int bottom = frameHeight - static_cast<int>(box.origin.y * scale);
     std::vector<engine::Color4B> pixels;

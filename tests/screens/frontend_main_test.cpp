@@ -28,7 +28,8 @@ protected:
     static std::vector<engine::LabelPtr> highScoreLabels(const SceneMain& menu) {
         std::vector<engine::LabelPtr> out;
         for (const auto& label : allIn<engine::Label>(menu.rootNode))
-            if (startsWith(label->getString(), "High Score") || startsWith(label->getString(), "最高分数") ||
+            if (startsWith(label->getString(), "High Score") ||
+                startsWith(label->getString(), "最高分数") ||
                 startsWith(label->getString(), "最高分數"))
                 out.push_back(label);
         return out;
@@ -231,7 +232,8 @@ TEST_F(MainMenuTest, StarCountSitsOnItsPlateAndFollowsTheDailyBonusClaim) {
     const engine::Rect plateBox = worldBox(*plate);
     const engine::Rect labelBox = worldBox(*menu->starLabel);
     EXPECT_TRUE(plateBox.contains(labelBox.origin) &&
-                plateBox.contains(labelBox.origin + engine::Vec2{labelBox.size.width, labelBox.size.height}));
+                plateBox.contains(labelBox.origin +
+                                  engine::Vec2{labelBox.size.width, labelBox.size.height}));
 
     ASSERT_TRUE(http->answer(timeBody(1773144000)));
     ASSERT_TRUE(menu->layerDailyBonus->rootNode->isVisible());
@@ -273,7 +275,8 @@ TEST_F(MainMenuTest, PanelsAreDrawnAboveEveryMenuNodeTheLightSweepIncluded) {
     EXPECT_LT(at(light), daily);
     EXPECT_LT(at(menu->layerNewSure), daily);
 
-    // As the player sees it: where the daily bonus covers the continue button, the light never shows.
+    // As the player sees it: where the daily bonus covers the continue button, the light never
+    // shows.
     const engine::Rect sweep = worldBox(*cont);
     const auto lightShows = [&] {
         const auto withLight = drawnPixels(sweep);

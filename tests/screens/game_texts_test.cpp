@@ -27,7 +27,9 @@ std::string conversions(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '%') continue;
         size_t end = i + 1;
-        while (end < text.size() && std::string("-+ #0123456789.lhz").find(text[end]) != std::string::npos) ++end;
+        while (end < text.size() &&
+               std::string("-+ #0123456789.lhz").find(text[end]) != std::string::npos)
+            ++end;
         out += text.substr(i, end - i + 1);
         i = end;
     }
@@ -49,13 +51,16 @@ TEST(GameTexts, EveryLanguageHasEveryTextWithTheValuesOfTheEnglishText) {
         for (size_t i = 0; i < texts.size(); ++i) {
             ASSERT_NE(texts[i], nullptr) << "language " << language << " text " << i;
             EXPECT_NE(std::string(texts[i]), "") << "language " << language << " text " << i;
-            EXPECT_NE(std::string(texts[i]), english[i]) << "language " << language << " left in English";
-            EXPECT_EQ(conversions(texts[i]), conversions(english[i])) << texts[i] << " / " << english[i];
+            EXPECT_NE(std::string(texts[i]), english[i])
+                << "language " << language << " left in English";
+            EXPECT_EQ(conversions(texts[i]), conversions(english[i]))
+                << texts[i] << " / " << english[i];
         }
     }
     EXPECT_EQ(conversions("%d Pop，%d Points"), "%d%d");
     // Any other code is English, in the simplified font; traditional Chinese has a font of its own.
-    for (int other : {-1, 3, 9}) EXPECT_EQ(&GameTexts::forLanguage(other), &GameTexts::forLanguage(kEnglish));
+    for (int other : {-1, 3, 9})
+        EXPECT_EQ(&GameTexts::forLanguage(other), &GameTexts::forLanguage(kEnglish));
     EXPECT_STREQ(GameTexts::fontFor(kEnglish), "FZJZJT.ttf");
     EXPECT_STREQ(GameTexts::fontFor(kSimplified), "FZJZJT.ttf");
     EXPECT_STREQ(GameTexts::fontFor(kTraditional), "FZJZFW.ttf");
@@ -67,7 +72,8 @@ TEST(GameTexts, TraditionalTextsHoldNoSimplifiedOnlyCharacterAndSimplifiedTextsN
     for (const char* text : GameTexts::forLanguage(kSimplified).all())
         EXPECT_EQ(chinese_scripts::traditionalForms(text), "") << text;
     // The check sees a simplified text in the traditional set.
-    EXPECT_EQ(chinese_scripts::simplifiedOnly(GameTexts::forLanguage(kSimplified).videoReward), "获个");
+    EXPECT_EQ(chinese_scripts::simplifiedOnly(GameTexts::forLanguage(kSimplified).videoReward),
+              "获个");
 }
 
 // Without this the check above could pass on a character the table lacks.
@@ -76,11 +82,13 @@ TEST(GameTexts, TheScriptTableHoldsEveryCharacterOurTraditionalTextsWriteOtherwi
     const std::set<std::string> traditional = hanOf(kTraditional);
     std::string unlisted;
     for (const auto& c : hanOf(kSimplified))
-        if (!traditional.count(c) && !table.traditionalOf.count(c) && !table.inBothScripts.count(c)) unlisted += c;
+        if (!traditional.count(c) && !table.traditionalOf.count(c) && !table.inBothScripts.count(c))
+            unlisted += c;
     EXPECT_EQ(unlisted, "");
     for (const auto& [simplified, traditionalForm] : table.traditionalOf) {
         EXPECT_NE(simplified, traditionalForm);
-        EXPECT_EQ(table.traditionalOf.count(traditionalForm), 0u) << "a traditional form listed as simplified";
+        EXPECT_EQ(table.traditionalOf.count(traditionalForm), 0u)
+            << "a traditional form listed as simplified";
     }
 }
 
@@ -92,7 +100,10 @@ TEST(GameTexts, TextsFilledWithTheGamesLargestValuesFitTheLabelsBuffer) {
     };
     const int most = rules::kCells;
     const std::vector<Needed> cases = {
-        [&](const GameTexts& t) { return std::snprintf(nullptr, 0, t.popsAndPoints, most, rules::kPointsFactor * most * most); },
+        [&](const GameTexts& t) {
+            return std::snprintf(nullptr, 0, t.popsAndPoints, most,
+                                 rules::kPointsFactor * most * most);
+        },
         one(&GameTexts::bonus, rules::kBonusBase),
         one(&GameTexts::remaining, most),
         one(&GameTexts::diceNotice, rules::kDiceCost),
