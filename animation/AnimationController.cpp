@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/GameStore.h"
 #include "board/ScoreManager.h"
 #include "board/rules/Rules.h"
 #include "board/rules/Timings.h"
@@ -14,8 +15,6 @@
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 
 namespace act = engine::act;
 namespace timing = rules::timing;
@@ -41,9 +40,7 @@ void playEffect(const std::string& file, float pitch = 1.f) {
     engine::Audio::shared().playEffect(file, false, pitch, 0.f, 1.f);
 }
 
-std::string languageString() {
-    return engine::Store::shared().getString(keys::LANGUAGE_STR, keys::LANGUAGE_STR_DEFAULT);
-}
+std::string languageString() { return GameStore::languageStr(); }
 
 // A call-back action that reaches the controller only while it still exists, so a step left on a
 // node that outlives the controller does nothing.
@@ -105,7 +102,7 @@ void AnimationController::setMainMenuSceneFactory(MainMenuFactory factory) {
 
 AnimationController::AnimationController() {
     visibleSize = engine::Director::shared().getVisibleSize();
-    language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    language = GameStore::language();
     fontName = language == 2 ? "FZJZFW.ttf" : "FZJZJT.ttf";
     touchShield = engine::Button::create("space.png");
     touchShield->setAnchorPoint({0.5f, 0.5f});
@@ -140,8 +137,9 @@ std::string AnimationController::remainText(int remaining) const {
 
 void AnimationController::animStart(const MahjongBoard& grid) {
     touchShield->setVisible(true);
-    int stage = engine::Store::shared().getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
-    int target = ScoreManager::getTargetScore(stage);
+    const rules::Game game = GameStore::loadGame();
+    const int stage = game.stage;
+    const int target = game.target();
     std::string stageText = (isChinese() ? "关卡：" : "Stage : ") + std::to_string(stage);
     std::string targetText = (isChinese() ? "目标分数：" : "Target : ") + std::to_string(target);
 
@@ -180,7 +178,7 @@ void AnimationController::animStartLabelCall(engine::LabelPtr label, bool last, 
 
 void AnimationController::animStartMahjongs(const MahjongBoard& grid) {
     float offsets[10];
-    for (float& offset : offsets) offset = engine::Random::shared().floatIn(0.f, 0.05f);
+    for (float& offset : offsets) offset = engine::Random::effects().floatIn(0.f, 0.05f);
     landedCount = 0;
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 10; ++col)
@@ -352,7 +350,7 @@ void AnimationController::funcGoodFade(engine::SpritePtr sprite) { sprite->remov
 
 void AnimationController::animFire(int count) {
     for (int k = 0; k < count; ++k) {
-        float wait = k == 0 ? 0.f : engine::Random::shared().floatIn(0.f, 4.f);
+        float wait = k == 0 ? 0.f : engine::Random::effects().floatIn(0.f, 4.f);
         runAction(act::sequence({
             act::wait(wait),
             callOn(this, [](AnimationController& c) { c.delayAnimFire(); }),
@@ -361,7 +359,7 @@ void AnimationController::animFire(int count) {
 }
 
 void AnimationController::delayAnimFire() {
-    engine::Random& random = engine::Random::shared();
+    engine::Random& random = engine::Random::effects();
     float w = visibleSize.width, h = visibleSize.height;
     float x = random.floatIn(0.2f * w, 0.8f * w);
     float y = random.floatIn(0.3f * h, 0.8f * h);
@@ -460,10 +458,7 @@ void AnimationController::moveByLeftCall(MahjongPtr tile, const MahjongBoard& gr
 // ---------------------------------------------------------------- stage end and bonus
 
 void AnimationController::animPass() {
-    engine::Store& store = engine::Store::shared();
-    int score = store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
-    int stage = store.getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
-    if (isPassShown || score < ScoreManager::getTargetScore(stage)) return;
+    if (isPassShown || !GameStore::loadGame().reachedTarget()) return;
 
     float w = visibleSize.width, h = visibleSize.height;
     passSprite = engine::Sprite::create("SceneGame/passtext" + languageString() + ".png");

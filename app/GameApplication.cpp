@@ -46,14 +46,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setLifecycleHandlers([this] { applicationDidEnterBackground(); },
                                   [this] { applicationWillEnterForeground(); });
     engine::Resources::shared().addSearchPath(options_.resDir);
-    if (options_.seed) engine::Random::shared().seed(*options_.seed);
+    if (options_.seed) engine::Random::seedStreams(*options_.seed);
     engine::Store::shared().open(options_.dataDir);
     if (const std::string problem = AssetCheck::firstProblem(); !problem.empty()) {
         engine::logError("asset check failed: %s", problem.c_str());
         return false;
     }
 
-    SceneGame::registerFactories();
     SceneMain::registerFactories();
     SceneGame::setPauseSceneFactory([] { return ScenePause::createScene(); });
 

@@ -1,4 +1,5 @@
-// Cost of one move on a full board: group search, clear, collapse and move test.
+// Cost of one move on a full board through the board manager (the rules core's clear, collapse and
+// move test, the records and pictures, the store), and the rules core's part of it alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "board/MahjongManager.h"
+#include "board/rules/Play.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layer.h"
@@ -47,7 +49,7 @@ void setUpEngine() {
     director.reset();
     director.setDesignResolution(750.f, 1334.f);
     director.setFrameSize(750.f, 1334.f);
-    engine::Random::shared().seed(7);
+    engine::Random::seedStreams(7);
 }
 
 // Each iteration deals and builds a fresh full board (not timed), then times the first move on it:
@@ -61,18 +63,17 @@ void runMoves(benchmark::State& state) {
         m.stopAllActions();
         MahjongManager::shuffleMahjongData();
         m.initMahjongs(false);
-        const MahjongPtr start = m.clearableMahjongs.front();
+        const int start = m.play.hint().front();
         state.ResumeTiming();
 
-        m.getSameMahjongs(start, &m.sameMahjongs, &m.visitedMahjongs, true);
-        m.startClearMahjongs();
-        benchmark::DoNotOptimize(m.clearableMahjongs.data());
+        benchmark::DoNotOptimize(m.tapCell(start));
     }
 }
 
 void BM_MoveOnFullBoard(benchmark::State& state) {
     setUpEngine();
     engine::Store::shared().resetInMemory();
+    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
     runMoves(state);
 }
 BENCHMARK(BM_MoveOnFullBoard)->Unit(benchmark::kMicrosecond);
@@ -84,11 +85,28 @@ void BM_MoveOnFullBoardWithStoreFile(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     engine::Store::shared().resetInMemory();
     engine::Store::shared().open(dir.string());
+    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
     runMoves(state);
     engine::Store::shared().resetInMemory();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_MoveOnFullBoardWithStoreFile)->Unit(benchmark::kMicrosecond);
+
+// The same move on the rules core alone: the tap that clears, its collapse, move test and score.
+void BM_MoveOnFullBoardOnTheRulesCore(benchmark::State& state) {
+    engine::Random stream(7);
+    rules::RandomFrom<engine::Random> random(stream);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rules::Play play;
+        play.newGame(random);
+        play.startStage(random);
+        const int start = play.hint().front();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(play.tap(start, false, random));
+    }
+}
+BENCHMARK(BM_MoveOnFullBoardOnTheRulesCore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
-// The board service of the game screen: the 10 x 10 grid and every rule played on it.
+// The board service of the game screen: the rules core decides, the manager stores the outcome,
+// mirrors it in the tile records and schedules the animations that show it.
 #include "board/MahjongManager.h"
 
 #include <algorithm>
 #include <string>
 
 #include "animation/AnimationController.h"
+#include "board/GameStore.h"
 #include "board/ScoreManager.h"
 #include "board/rules/Rules.h"
 #include "board/rules/Timings.h"
@@ -15,7 +17,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 
 namespace {
 
@@ -33,22 +34,17 @@ std::string pictureName(int kind) { return "SceneGame/mj" + std::to_string(kind)
 
 bool isLive(const MahjongPtr& m) { return m && m->isAlive; }
 
-MahjongManager::GameSceneFactory& gameSceneFactory() {
-    static MahjongManager::GameSceneFactory factory;
-    return factory;
+// Deals and shuffles draw from the deal stream only.
+rules::RandomSource& deals() {
+    static rules::RandomFrom<engine::Random> source(engine::Random::deals());
+    return source;
 }
 
-void storeBoardText(const std::string& text) {
-    auto& store = engine::Store::shared();
-    store.setString(keys::MAHJONG, text);
-    store.flush();
+void logMoveTest(const rules::MoveTest& test) {
+    if (test.scannedAllColumns) engine::logDebug("over!");
 }
 
 }  // namespace
-
-void MahjongManager::setGameSceneFactory(GameSceneFactory factory) {
-    gameSceneFactory() = std::move(factory);
-}
 
 MahjongManager::MahjongManager(engine::Node* /*layer*/, engine::LabelPtr scoreLabel,
                                engine::LabelPtr stageLabel, engine::LabelPtr targetLabel,
@@ -74,64 +70,50 @@ MahjongManagerPtr MahjongManager::create(engine::Node* layer, engine::LabelPtr s
 }
 
 // ---------------------------------------------------------------------------------------------
-// Board model, dealing, building
+// Dealing and building
 
 void MahjongManager::initMahjongTexture() {
     for (int kind = 0; kind < kKinds; ++kind) engine::Resources::shared().imageSize(pictureName(kind));
 }
 
-void MahjongManager::shuffleMahjongData() {
-    std::string text;
-    text.reserve(kCells);
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col < kCols; ++col)
-            text += static_cast<char>('0' + engine::Random::shared().intIn(0, kKinds - 1));
-    storeBoardText(text);
+void MahjongManager::shuffleMahjongData() { GameStore::saveBoard(rules::Board::deal(deals())); }
+
+void MahjongManager::newGame() {
+    const engine::Store::FlushGroup newGame;
+    rules::Play play;
+    play.game = GameStore::loadGame();
+    play.newGame(deals());
+    GameStore::saveNewGame(play.game, play.board());
 }
 
-bool MahjongManager::isUsableBoardText(const std::string& text) {
-    if (text.size() != kCells) return false;
-    bool columnEmptySeen = false;
-    for (int col = 0; col < kCols; ++col) {
-        bool gapSeen = false;
-        for (int row = 0; row < kRows; ++row) {
-            const char c = text[row * kCols + col];
-            const bool tile = c >= '0' && c < '0' + kKinds;
-            if (!tile && c != kEmptyChar) return false;
-            if (tile && (gapSeen || columnEmptySeen)) return false;  // gravity, then packing
-            if (!tile) gapSeen = true;
-        }
-        if (text[col] == kEmptyChar) columnEmptySeen = true;
-    }
-    return true;
-}
-
-std::string MahjongManager::boardText() const {
-    std::string text(kCells, kEmptyChar);
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col < kCols; ++col)
-            if (isLive(board[row][col]))
-                text[row * kCols + col] = static_cast<char>('0' + board[row][col]->kind);
-    return text;
-}
-
-std::string MahjongManager::readBoardTextOrDeal() {
-    std::string text = engine::Store::shared().getString(keys::MAHJONG, "");
-    if (isUsableBoardText(text)) return text;
+rules::Board MahjongManager::storedBoardOrDeal() {
+    const std::string text = GameStore::loadBoardText();
+    if (const auto stored = rules::Board::fromText(text)) return *stored;
     engine::log(text.empty() ? engine::LogLevel::Debug : engine::LogLevel::Warning,
                 "stored board is missing or unusable (%zu chars), dealing a new one", text.size());
-    shuffleMahjongData();
-    return engine::Store::shared().getString(keys::MAHJONG, "");
+    const rules::Board dealt = rules::Board::deal(deals());
+    GameStore::saveBoard(dealt);
+    return dealt;
 }
 
-void MahjongManager::removeBoardPictures() {
+void MahjongManager::buildRecords() {
     for (auto& line : board)
         for (auto& cell : line)
             if (cell && cell->sprite && cell->sprite->getParent() == this) cell->sprite->removeFromParent();
+    const rules::Board& rulesBoard = play.board();
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kCols; ++col) {
+            const int kind = rulesBoard.kindAt(rules::Board::cellOf(row, col));
+            board[row][col] = createMahjong(kind, row, col);
+            if (kind != kEmptyKind) addChild(board[row][col]->sprite);
+        }
+    }
+    mahjongData = rulesBoard.text();
 }
 
 void MahjongManager::initMahjongs(bool isNewStage) {
-    const std::string text = readBoardTextOrDeal();
+    play.setBoard(storedBoardOrDeal());
+    play.game = GameStore::loadGame();
 
     const auto base = engine::Sprite::create(kBasePicture);
     mahjongWidth = base->getContentSize().width;
@@ -139,22 +121,11 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     const float visibleWidth = engine::Director::shared().getVisibleSize().width;
     originX = (visibleWidth - kCols * mahjongWidth) / 2.f + 0.5f * mahjongWidth;
     originY = kOriginY;
+    buildRecords();
 
-    removeBoardPictures();
-    for (int row = 0; row < kRows; ++row) {
-        for (int col = 0; col < kCols; ++col) {
-            const int kind = text[row * kCols + col] - '0';
-            board[row][col] = createMahjong(kind, row, col);
-            if (kind != kEmptyKind) addChild(board[row][col]->sprite);
-        }
-    }
-
-    auto& store = engine::Store::shared();
-    const int stage = store.getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
-    if (stageLabel) stageLabel->setString(std::to_string(stage));
-    if (targetLabel) targetLabel->setString(std::to_string(ScoreManager::getTargetScore(stage)));
-    if (scoreLabel)
-        scoreLabel->setString(std::to_string(store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT)));
+    if (stageLabel) stageLabel->setString(std::to_string(play.game.stage));
+    if (targetLabel) targetLabel->setString(std::to_string(ScoreManager::getTargetScore(play.game.stage)));
+    if (scoreLabel) scoreLabel->setString(std::to_string(play.game.score));
 
     canTouch = true;
 
@@ -162,11 +133,16 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     animController->isPassShown = false;
     animController->animPass();
 
-    if (isGameOver()) {
-        shuffleMahjongData();
-        restartWithNewDeal();
-        return;
+    const rules::StageStart start = play.startStage(deals());
+    if (start.redealt) {
+        // The board had no move: the new deal is stored and shown at once, as a resumed game.
+        logMoveTest(start.deadTest);
+        GameStore::saveBoard(play.board());
+        buildRecords();
+        isNewStage = false;
     }
+    clearableMahjongs = recordsAt(start.test.hint);
+    remainMahjongs = recordsAt(start.test.passed);
     if (isNewStage) {
         canTouch = false;
         animController->animStart(board);
@@ -174,15 +150,6 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     } else {
         animController->animHint(clearableMahjongs);
     }
-}
-
-void MahjongManager::restartWithNewDeal() {
-    if (auto& factory = gameSceneFactory()) {
-        engine::Director::shared().replaceScene(factory(false));
-        return;
-    }
-    engine::logDebug("loaded board has no move and no game screen is registered: rebuilding in place");
-    initMahjongs(false);
 }
 
 MahjongPtr MahjongManager::createMahjong(int kind, int row, int col) {
@@ -197,6 +164,13 @@ engine::Vec2 MahjongManager::cellCentre(int row, int col) const {
     return {originX + static_cast<float>(col) * mahjongWidth, originY + static_cast<float>(row) * mahjongHeight};
 }
 
+MahjongList MahjongManager::recordsAt(const rules::CellList& cells) const {
+    MahjongList records;
+    records.reserve(cells.size());
+    for (const int cell : cells) records.push_back(board[rules::Board::rowOf(cell)][rules::Board::colOf(cell)]);
+    return records;
+}
+
 void MahjongManager::delayTimeFunc(std::function<void()> callback, float delay) {
     runAction(engine::act::sequence({engine::act::wait(delay), engine::act::call(std::move(callback))}));
 }
@@ -207,7 +181,7 @@ void MahjongManager::funcHint() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Groups and clearing
+// Play
 
 int MahjongManager::whichMahjongTouched(const engine::Vec2& point) const {
     const float dx = point.x - originX + 0.5f * mahjongWidth;
@@ -217,101 +191,113 @@ int MahjongManager::whichMahjongTouched(const engine::Vec2& point) const {
     const float colF = dx / mahjongWidth;
     const float rowF = dy / mahjongHeight;
     if (!(rowF < kRows) || !(colF < kCols)) return -1;  // also keeps huge values out of the int cast
-    const int col = static_cast<int>(colF);
-    const int row = static_cast<int>(rowF);
-    if (!isLive(board[row][col])) return -1;
-    return row * kCols + col;
+    return play.board().liveCellAt(static_cast<int>(rowF), static_cast<int>(colF));
 }
 
-MahjongList MahjongManager::getSameMahjongs(const MahjongPtr& start, MahjongList* group,
-                                            MahjongList* visited, bool remember) {
-    if (remember) lastSameMahjongs = *group;
-    group->clear();
-    if (remember) visited->clear();
-    group->push_back(start);
-    checkFourSides(start, group, visited);
-    return *group;
-}
+rules::Tap MahjongManager::tapCell(int cell) {
+    if (!canTouch) return {};
+    // Every accepted touch takes the old selection's frames and points away and restarts the
+    // idle time before the hint.
+    animController->animFrameCleanFrame(sameMahjongs);
+    animController->animLabelRemove();
+    animController->animStopHint();
+    animController->animHint(clearableMahjongs);
 
-void MahjongManager::checkFourSides(const MahjongPtr& tile, MahjongList* group, MahjongList* visited) {
-    if (!isInMahjongVector(tile, *visited)) visited->push_back(tile);
-    checkUp(tile, group, visited);
-    checkDown(tile, group, visited);
-    checkLeft(tile, group, visited);
-    checkRight(tile, group, visited);
-}
-
-void MahjongManager::checkNeighbour(const MahjongPtr& tile, int row, int col, MahjongList* group,
-                                    MahjongList* visited) {
-    const MahjongPtr& next = board[row][col];
-    if (!next || isInMahjongVector(next, *visited)) return;
-    if (!next->isAlive || next->kind != tile->kind) return;
-    group->push_back(next);
-    checkFourSides(next, group, visited);
-}
-
-void MahjongManager::checkUp(const MahjongPtr& tile, MahjongList* group, MahjongList* visited) {
-    if (tile->row > kRows - 2) return;
-    checkNeighbour(tile, tile->row + 1, tile->col, group, visited);
-}
-
-void MahjongManager::checkDown(const MahjongPtr& tile, MahjongList* group, MahjongList* visited) {
-    if (tile->row < 1) return;
-    checkNeighbour(tile, tile->row - 1, tile->col, group, visited);
-}
-
-void MahjongManager::checkLeft(const MahjongPtr& tile, MahjongList* group, MahjongList* visited) {
-    if (tile->col < 1) return;
-    checkNeighbour(tile, tile->row, tile->col - 1, group, visited);
-}
-
-void MahjongManager::checkRight(const MahjongPtr& tile, MahjongList* group, MahjongList* visited) {
-    if (tile->col > kCols - 2) return;
-    checkNeighbour(tile, tile->row, tile->col + 1, group, visited);
-}
-
-bool MahjongManager::isInMahjongVector(const MahjongPtr& tile, const MahjongList& list) {
-    return std::find(list.begin(), list.end(), tile) != list.end();
-}
-
-bool MahjongManager::isTowVectorSame(const MahjongList& first, const MahjongList& second) {
-    if (first.size() < 2 || second.size() < 2) return false;
-    const auto found = std::count_if(first.begin(), first.end(),
-                                     [&](const MahjongPtr& m) { return isInMahjongVector(m, second); });
-    return static_cast<size_t>(found) == first.size();
-}
-
-void MahjongManager::startClearMahjongs() {
-    if (sameMahjongs.empty()) return;
+    // The hammer's star and its blow are stored together.
     const engine::Store::FlushGroup oneMove;
-    const int count = static_cast<int>(sameMahjongs.size());
-
-    moveDownMahjongs = getMoveDownMahjongs();
-    canTouch = false;
-
-    mahjongData = engine::Store::shared().getString(keys::MAHJONG, "");
-    for (const auto& tile : sameMahjongs) {
-        tile->isAlive = false;
-        deleteMahjongData(tile->row, tile->col);
-    }
-    storeBoardText(mahjongData);
-
-    moveMahjongs(moveDownMahjongs, 0);
-    moveLeftMahjongs = getMoveLeftMahjongs();
-    moveMahjongs(moveLeftMahjongs, 1);
-
-    scoreManager->addScore(count);
-    animController->animPass();
-
-    const bool over = isGameOver();
-    int scoreBeforeBonus = 0;
-    if (over) {
-        engine::logDebug("game is over %d", static_cast<int>(remainMahjongs.size()));
-        scoreBeforeBonus = engine::Store::shared().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
-        gameOverToDo();
+    play.game = GameStore::loadGame();
+    const rules::Tap tap = play.tap(cell, GameStore::doubleTap(), deals());
+    if (tap.group.empty()) return tap;  // off the tiles, refused or unpaid: nothing to store or show
+    if (tap.byHammer) {
+        GameStore::saveStars(play.game);
+        sameMahjongs = recordsAt(tap.group);
     } else {
+        // The group search keeps the previous group and visits the new one.
+        lastSameMahjongs = sameMahjongs;
+        sameMahjongs = recordsAt(tap.group);
+        visitedMahjongs = sameMahjongs;
+        if (tap.group.size() >= 2) {
+            animController->animFrame(sameMahjongs);
+            animController->animLabelClear(static_cast<int>(sameMahjongs.size()));
+        }
+    }
+    if (tap.kind == rules::Tap::Kind::Cleared) startClearMahjongs(tap.clear);
+    return tap;
+}
+
+rules::HammerPress MahjongManager::pressHammer() {
+    play.game = GameStore::loadGame();
+    return play.pressHammer();
+}
+
+MahjongPtr MahjongManager::getHammerMah() {
+    const int cell = play.board().hammerPick();
+    if (cell < 0) return nullptr;
+    return board[rules::Board::rowOf(cell)][rules::Board::colOf(cell)];
+}
+
+rules::Retry MahjongManager::retryLostStage() {
+    const engine::Store::FlushGroup paidContinue;
+    play.game = GameStore::loadGame();
+    const rules::Retry retry = play.pressRetry();
+    if (retry.paid) GameStore::saveRetry(play.game);
+    return retry;
+}
+
+void MahjongManager::storeMove(const rules::AfterMove& after, bool scored) {
+    GameStore::saveBoard(play.board());
+    mahjongData = play.board().text();
+    if (after.stageEnd) {
+        GameStore::saveStageEnd(play.game, *after.stageEnd);
+    } else if (scored) {
+        GameStore::saveScore(play.game);
+    }
+}
+
+MahjongList MahjongManager::movingRecords(const rules::MoveList& moves) const {
+    MahjongList records;
+    for (const rules::Move& m : moves) {
+        const MahjongPtr& record = board[rules::Board::rowOf(m.from)][rules::Board::colOf(m.from)];
+        record->moveCount = m.distance;
+        records.push_back(record);
+    }
+    return records;
+}
+
+void MahjongManager::takeMoveTest(const rules::AfterMove& after) {
+    logMoveTest(after.test);
+    remainMahjongs = recordsAt(after.test.passed);
+    if (after.stageEnd) {
+        clearableMahjongs.clear();
+        animController->animStopHint();
+    } else {
+        clearableMahjongs = recordsAt(after.test.hint);
         animController->animHint(clearableMahjongs);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing a clear and the collapse
+
+void MahjongManager::startClearMahjongs(const rules::Clear& clear) {
+    const int count = static_cast<int>(clear.cells.size());
+    storeMove(clear.after, true);
+
+    canTouch = false;
+    minCol = clear.collapse.minCol;
+    maxCol = clear.collapse.maxCol;
+    moveDownMahjongs = movingRecords(clear.collapse.falls);
+    for (const auto& tile : sameMahjongs) tile->isAlive = false;
+    moveMahjongs(moveDownMahjongs, 0);
+    moveLeftMahjongs = movingRecords(clear.collapse.shifts);
+    moveMahjongs(moveLeftMahjongs, 1);
+
+    scoreManager->animAddScore(clear.scoreBefore, clear.points);
+    animController->animPass();
+
+    const bool over = clear.after.stageEnd.has_value();
+    if (over) engine::logDebug("game is over %d", static_cast<int>(clear.after.test.passed.size()));
+    takeMoveTest(clear.after);
 
     float t = animController->animClearMahjong(sameMahjongs, timing::kClearLimit);
     const engine::Vec2 scoreTarget = scoreLabel ? scoreLabel->convertToWorldSpace({0.f, 0.f}) : engine::Vec2{};
@@ -326,7 +312,7 @@ void MahjongManager::startClearMahjongs() {
         t += timing::kShift;
     }
     delayTimeFunc([this, over] { funcCanTouch(over); }, t);
-    if (over) whenOver(t, scoreBeforeBonus);
+    if (over) whenOver(t, clear.after.scoreBeforeBonus);
 }
 
 void MahjongManager::funcGood(int count) { animController->animGood(count); }
@@ -336,68 +322,16 @@ void MahjongManager::funcCanTouch(bool over) {
     if (!over) canTouch = true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Collapse
-
-MahjongList MahjongManager::getMoveDownMahjongs() {
-    MahjongList falling;
-    if (sameMahjongs.empty()) return falling;
-    minCol = maxCol = sameMahjongs.front()->col;
-    for (size_t i = 1; i < sameMahjongs.size(); ++i) {
-        const int col = sameMahjongs[i]->col;
-        if (col < minCol) minCol = col;
-        else if (col > maxCol) maxCol = col;
-    }
-    for (int col = minCol; col <= maxCol; ++col) {
-        int gap = 0;
-        for (int row = 0; row < kRows; ++row) {
-            const MahjongPtr& cell = board[row][col];
-            if (!isLive(cell)) break;
-            if (isInMahjongVector(cell, sameMahjongs)) {
-                ++gap;
-            } else if (gap > 0) {
-                cell->moveCount = gap;
-                falling.push_back(cell);
-            }
-        }
-    }
-    return falling;
-}
-
-MahjongList MahjongManager::getMoveLeftMahjongs() {
-    MahjongList shifting;
-    int empty = 0;
-    for (int col = minCol; col < kCols; ++col) {
-        if (!isLive(board[0][col])) {
-            ++empty;
-            continue;
-        }
-        if (empty == 0) {
-            if (col < maxCol) continue;
-            break;
-        }
-        for (int row = 0; row < kRows && isLive(board[row][col]); ++row) {
-            board[row][col]->moveCount = empty;
-            shifting.push_back(board[row][col]);
-        }
-    }
-    return shifting;
-}
-
 void MahjongManager::moveMahjongs(const MahjongList& list, int horizontal) {
-    mahjongData = engine::Store::shared().getString(keys::MAHJONG, "");
     for (const auto& m : list) {
         m->isAlive = false;
-        deleteMahjongData(m->row, m->col);
         const int row = horizontal ? m->row : m->row - m->moveCount;
         const int col = horizontal ? m->col - m->moveCount : m->col;
         auto arrived = createMahjong(m->kind, row, col);
         addChild(arrived->sprite);
         arrived->sprite->setVisible(false);
         board[row][col] = arrived;
-        saveMahjongData(m->kind, row, col);
     }
-    storeBoardText(mahjongData);
 }
 
 void MahjongManager::funcMoveDown() { animController->animMoveDown(moveDownMahjongs, moveLeftMahjongs, board); }
@@ -405,77 +339,7 @@ void MahjongManager::funcMoveDown() { animController->animMoveDown(moveDownMahjo
 void MahjongManager::funcMoveLeft() { animController->animMoveLeft(moveLeftMahjongs, board); }
 
 // ---------------------------------------------------------------------------------------------
-// Stage end and saved board
-
-void MahjongManager::deleteMahjongData(int row, int col) {
-    const int index = row * kCols + col;
-    if (index >= 0 && index < static_cast<int>(mahjongData.size())) mahjongData[index] = kEmptyChar;
-}
-
-void MahjongManager::saveMahjongData(int kind, int row, int col) {
-    const int index = row * kCols + col;
-    if (index >= 0 && index < static_cast<int>(mahjongData.size()) && kind >= 0 && kind < kKinds)
-        mahjongData[index] = static_cast<char>('0' + kind);
-}
-
-bool MahjongManager::isGameOver() {
-    remainMahjongs.clear();
-    for (int col = 0; col < kCols; ++col) {
-        for (int row = 0; row < kRows; ++row) {
-            const MahjongPtr& cell = board[row][col];
-            if (!isLive(cell)) return true;
-            const MahjongPtr& right = col < kCols - 1 ? board[row][col + 1] : nullptr;
-            if (isLive(right) && right->kind == cell->kind) {
-                clearableMahjongs = getSameMahjongs(cell, &clearableMahjongs, &remainMahjongs, false);
-                return false;
-            }
-            if (row == kRows - 1) {
-                remainMahjongs.push_back(cell);
-                break;
-            }
-            const MahjongPtr& above = board[row + 1][col];
-            if (!isLive(above)) {
-                remainMahjongs.push_back(cell);
-                break;
-            }
-            if (above->kind == cell->kind) {
-                clearableMahjongs = getSameMahjongs(cell, &clearableMahjongs, &remainMahjongs, false);
-                return false;
-            }
-            remainMahjongs.push_back(cell);
-        }
-    }
-    engine::logDebug("over!");
-    return true;
-}
-
-void MahjongManager::gameOverToDo() {
-    auto& store = engine::Store::shared();
-    const int stage = store.getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
-    int score = store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
-    const int target = ScoreManager::getTargetScore(stage);
-    const int bonus = ScoreManager::getBonusScore(static_cast<int>(remainMahjongs.size()), rules::kBonusBase);
-
-    score += bonus;
-    store.setInt(keys::CURRENT_SCORE, score);
-    store.flush();
-
-    if (score < target) {
-        store.setBool(keys::CAN_CONTINUE, false);
-        store.setInt(keys::LAST_STAGE, stage);
-        store.setInt(keys::CURRENT_STAGE, 1);
-    } else {
-        store.setBool(keys::CAN_CONTINUE, true);
-        store.setInt(keys::CURRENT_STAGE, stage + 1);
-        store.setInt(keys::LAST_SCORE, score);
-        if (score > store.getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT)) store.setInt(keys::MAX_SCORE, score);
-    }
-    store.flush();
-
-    shuffleMahjongData();
-    clearableMahjongs.clear();
-    animController->animStopHint();
-}
+// Stage end
 
 void MahjongManager::whenOver(float delay, int scoreBeforeBonus) {
     const int remaining = static_cast<int>(remainMahjongs.size());
@@ -496,7 +360,9 @@ void MahjongManager::whenOver(float delay, int scoreBeforeBonus) {
 
 void MahjongManager::funcBlink(MahjongList tiles) { animController->animBlink(std::move(tiles)); }
 
-void MahjongManager::funcGameOver() { animController->animClearMahjong(remainMahjongs, timing::kStageEndClearLimit); }
+void MahjongManager::funcGameOver() {
+    animController->animClearMahjong(remainMahjongs, timing::kStageEndClearLimit);
+}
 
 void MahjongManager::funcFire() {
     animController->animFire(timing::kStageEndClearLimit);
@@ -509,7 +375,7 @@ void MahjongManager::funcBonus(int score) {
 
 void MahjongManager::funcGameOverAfter() {
     animController->animClearBonusLabelRemove();
-    if (engine::Store::shared().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT)) {
+    if (GameStore::loadGame().canContinue) {
         initMahjongs(true);
     } else if (layerContinue) {
         layerContinue->setVisible(true);
@@ -519,63 +385,43 @@ void MahjongManager::funcGameOverAfter() {
 // ---------------------------------------------------------------------------------------------
 // Tools
 
-void MahjongManager::toolShuffle() {
+rules::Shuffle MahjongManager::toolShuffle() {
     const engine::Store::FlushGroup oneMove;
-    shuffleMahjongs.clear();
-    shuffleSprites.clear();
-    for (int row = 0; row < kRows; ++row) {
-        for (int col = 0; col < kCols; ++col) {
-            if (!isLive(board[row][col])) continue;
-            shuffleMahjongs.push_back(board[row][col]);
-            shuffleSprites.push_back(board[row][col]->sprite);
-        }
-    }
-    const int n = static_cast<int>(shuffleMahjongs.size());
-    for (int j = 0; j < n; ++j) {
-        const int k = engine::Random::shared().intIn(0, n - 1);
-        std::swap(shuffleMahjongs[j]->kind, shuffleMahjongs[k]->kind);
-    }
+    play.game = GameStore::loadGame();
+    const rules::Shuffle shuffle = play.pressDice(deals());
+    if (shuffle.kind != rules::Shuffle::Kind::Shuffled) return shuffle;
+    GameStore::saveStars(play.game);
+    storeMove(shuffle.after, false);
 
-    mahjongData = engine::Store::shared().getString(keys::MAHJONG, "");
+    animController->animLabelRemove();
+    animController->animStopHint();
+    shuffleMahjongs = recordsAt(shuffle.cells);
+    shuffleSprites.clear();
     for (const auto& m : shuffleMahjongs) {
-        saveMahjongData(m->kind, m->row, m->col);
+        shuffleSprites.push_back(m->sprite);
+        m->kind = shuffle.shuffled.kindAt(rules::Board::cellOf(m->row, m->col));
+        // The old picture stays in the scene for the animation; the new one grows from nothing.
         auto picture = engine::Sprite::create(pictureName(m->kind));
         picture->setPosition(cellCentre(m->row, m->col));
         picture->setScale(0.f);
         m->sprite = picture;
         addChild(picture);
     }
-    storeBoardText(mahjongData);
-
     animController->animToolDice(shuffleSprites, shuffleMahjongs);
-
-    if (isGameOver()) {
-        engine::logDebug("game is over tool %d", static_cast<int>(remainMahjongs.size()));
+    if (shuffle.after.stageEnd) {
+        engine::logDebug("game is over tool %d", static_cast<int>(shuffle.after.test.passed.size()));
         canTouch = false;
-        const int scoreBeforeBonus =
-            engine::Store::shared().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
-        gameOverToDo();
-        whenOver(timing::kShuffleEnd, scoreBeforeBonus);
-    } else {
-        animController->animHint(clearableMahjongs);
     }
+    takeMoveTest(shuffle.after);
+    if (shuffle.after.stageEnd) whenOver(timing::kShuffleEnd, shuffle.after.scoreBeforeBonus);
+    return shuffle;
 }
 
-MahjongPtr MahjongManager::getHammerMah() {
-    MahjongList tiles;
+std::string MahjongManager::boardText() const {
+    std::string text(kCells, kEmptyChar);
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col)
-            if (isLive(board[row][col])) tiles.push_back(board[row][col]);
-    if (tiles.empty()) return nullptr;
-
-    const size_t half = tiles.size() / 2;
-    auto isolated = [this, &tiles](size_t i) {
-        MahjongList group, visited;
-        return getSameMahjongs(tiles[i], &group, &visited, false).size() == 1;
-    };
-    for (size_t i = half; i < tiles.size(); ++i)
-        if (isolated(i)) return tiles[i];
-    for (size_t i = 0; i < half; ++i)
-        if (isolated(i)) return tiles[i];
-    return tiles.front();
+            if (isLive(board[row][col]))
+                text[row * kCols + col] = static_cast<char>('0' + board[row][col]->kind);
+    return text;
 }

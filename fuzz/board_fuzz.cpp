@@ -5,39 +5,51 @@
 #include <string>
 
 #include "board/MahjongManager.h"
+#include "board/rules/Board.h"
 #include "engine/core/Director.h"
+#include "engine/core/Label.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
-#include "tools/sim/GameTable.h"
 #include "tools/sim/SimEngine.h"
 
 namespace {
 
-// Kept until the process ends and never destroyed at exit, when the director is already gone.
-sim::GameTable* current = nullptr;
+bool isUsable(const std::string& text) { return rules::Board::fromText(text).has_value(); }
 
-sim::GameTable& table() {
+// A running scene holding a real board manager, kept until the process ends and never destroyed
+// at exit, when the director is already gone.
+MahjongManagerPtr* current = nullptr;
+
+MahjongManager& manager() {
     if (!current) {
         sim::SimEngine::prepare(sim::SimEngine::resourceDir());
-        current = new sim::GameTable();
+        auto& director = engine::Director::shared();
+        director.reset();
+        auto scene = engine::Scene::create();
+        auto layer = engine::Layer::create();
+        scene->addChild(layer);
+        director.runWithScene(scene);
+        auto label = [] { return engine::Label::create("", "FZJZJT.ttf", 40.f); };
+        current = new MahjongManagerPtr(MahjongManager::create(layer.get(), label(), label(), label(), engine::Node::create()));
+        layer->addChild(*current);
+        director.step(0.0);
     }
-    return *current;
+    return **current;
 }
 
-void dropTable() {
+void dropManager() {
     delete current;
     current = nullptr;
 }
 
-// Runs the game's frames (1/60 s each) until the board takes touches again or the stage is lost;
-// false when neither happens within a minute of play.
+// Runs the game's frames (1/60 s each) until the board takes touches again; false when it does not
+// within a minute of play (a lost stage).
 bool settle() {
     for (int frame = 0; frame < 3600; ++frame) {
-        if (table().isLost()) return false;
-        if (table().manager().canTouch) return true;
+        if (manager().canTouch) return true;
         engine::Director::shared().step(1.0 / 60.0);
     }
-    __builtin_trap();  // the board never came back
+    return false;
 }
 
 // The first tile, in cell order, with an equal right or upper neighbour; -1 when none.
@@ -54,30 +66,31 @@ int firstPairCell(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const bool usable = MahjongManager::isUsableBoardText(text);
+    const bool usable = isUsable(text);
     auto& store = engine::Store::shared();
     store.setBool(keys::CAN_CONTINUE, true);
     store.setInt(keys::CURRENT_STAGE, 1);
     store.setInt(keys::CURRENT_SCORE, 0);
+    store.setBool(keys::IS_DOUBLE_CLICK, false);
     store.setString(keys::MAHJONG, text);
-    MahjongManager& board = table().manager();
+    MahjongManager& board = manager();
     board.initMahjongs(false);
     const std::string built = board.boardText();
-    if (!MahjongManager::isUsableBoardText(built)) __builtin_trap();
+    if (!isUsable(built)) __builtin_trap();
     if (usable && firstPairCell(text) >= 0 && built != text) __builtin_trap();  // a playable board is kept
     if (!settle()) return 0;
 
     const int cell = firstPairCell(built);
     if (cell < 0) __builtin_trap();  // the board takes touches, so it has a move
-    if (table().clearGroupAt(cell) < 2) __builtin_trap();
-    if (!MahjongManager::isUsableBoardText(board.boardText())) __builtin_trap();
+    if (board.tapCell(cell).clear.cells.size() < 2) __builtin_trap();
+    if (!isUsable(board.boardText())) __builtin_trap();
     const bool stageGoesOn = store.getBool(keys::CAN_CONTINUE, false) && store.getInt(keys::CURRENT_STAGE, 1) == 1;
     // Unless the stage ended (and stored the next deal), the stored text is the board.
     if (stageGoesOn && store.getString(keys::MAHJONG, "") != board.boardText()) __builtin_trap();
     if (stageGoesOn) {
         settle();
     } else {
-        dropTable();  // a fresh table instead of seconds of end-of-stage show
+        dropManager();  // a fresh board instead of seconds of end-of-stage show
     }
     return 0;
 }

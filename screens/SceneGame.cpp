@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "animation/AnimationController.h"
+#include "board/GameStore.h"
 #include "board/ScoreManager.h"
+#include "board/rules/Rules.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
@@ -18,9 +20,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "SceneGame/SceneGame.csb";
-constexpr int kDiceCost = ScoreManager::kDiceCost;
-constexpr int kHammerCost = ScoreManager::kHammerCost;
-constexpr int kRetryCost = ScoreManager::kRetryCost;
 constexpr float kNoticeFontSize = 30.f;
 constexpr float kNoticeStartScale = 0.1f;
 constexpr float kNoticeGrowSeconds = 0.13f;
@@ -37,8 +36,6 @@ SceneGame::PauseSceneFactory& pauseSceneFactory() {
     return factory;
 }
 
-engine::Store& store() { return engine::Store::shared(); }
-
 // A node's position expressed in `space`, so labels line up with nodes nested anywhere inside it.
 engine::Vec2 positionIn(const engine::NodePtr& space, const engine::NodePtr& node) {
     engine::Node* parent = node->getParent();
@@ -54,10 +51,6 @@ void setVisibleIfPresent(const engine::NodePtr& node, bool visible) {
 
 void SceneGame::setPauseSceneFactory(PauseSceneFactory factory) {
     pauseSceneFactory() = std::move(factory);
-}
-
-void SceneGame::registerFactories() {
-    MahjongManager::setGameSceneFactory(&SceneGame::createScene);
 }
 
 engine::ScenePtr SceneGame::createScene(bool isNewStage) {
@@ -80,7 +73,7 @@ SceneGame::SceneGame(bool isNewStage) {
     engine::Audio::shared().stopMusic(false);
     engine::Audio::shared().stopAllEffects();
 
-    languageStr = store().getString(keys::LANGUAGE_STR, keys::LANGUAGE_STR_DEFAULT);
+    languageStr = GameStore::languageStr();
 
     auto stage = takeLocalized(rootNode, "stage");
     auto target = takeLocalized(rootNode, "target");
@@ -112,17 +105,13 @@ SceneGame::SceneGame(bool isNewStage) {
     }
     setVisibleIfPresent(btnFree, false);
 
-    const int stageValue = store().getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT);
-    auto scoreLabel =
-        addIntLabel(store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT), 45.f,
-                    {0.5f, 0.5f}, bgBoard, {0.f, 40.f});
+    const rules::Game game = GameStore::loadGame();
+    auto scoreLabel = addIntLabel(game.score, 45.f, {0.5f, 0.5f}, bgBoard, {0.f, 40.f});
     scoreLabel->setTextColor({255, 214, 10, 255});
-    auto stageLabel = addIntLabel(stageValue, 33.f, {0.f, 0.f}, stage, {65.f, -21.f});
+    auto stageLabel = addIntLabel(game.stage, 33.f, {0.f, 0.f}, stage, {65.f, -21.f});
     stageLabel->setTextColor({255, 226, 79, 255});
-    auto targetLabel = addIntLabel(ScoreManager::getTargetScore(stageValue), 33.f, {0.f, 0.f},
-                                   target, {65.f, -21.f});
-    starLabel = addIntLabel(store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT), 32.f,
-                            {0.5f, 0.5f}, starPanel, {-6.f, -2.f});
+    auto targetLabel = addIntLabel(game.target(), 33.f, {0.f, 0.f}, target, {65.f, -21.f});
+    starLabel = addIntLabel(game.stars, 32.f, {0.5f, 0.5f}, starPanel, {-6.f, -2.f});
 
     mahjongManager =
         MahjongManager::create(this, scoreLabel, stageLabel, targetLabel, layerContinue);
@@ -185,73 +174,39 @@ void SceneGame::onEnterTransitionDidFinish() {
 }
 
 void SceneGame::handleEnterCode() {
-    if (store().getInt(keys::ON_ENTER_CODE, keys::CODE_NONE) == keys::CODE_NONE) return;
+    if (GameStore::enterCode() == keys::CODE_NONE) return;
     // The game screen acts on no code: whatever reaches it is dropped.
-    store().setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
-    store().flush();
+    GameStore::clearEnterCode();
 }
 
 // --- board touch ---
 
 bool SceneGame::onTouchBegan(const engine::Touch& touch) {
+    return pressBoard(mahjongManager->whichMahjongTouched(touch.location));
+}
+
+bool SceneGame::pressCell(int row, int col) { return pressBoard(mahjongManager->play.board().liveCellAt(row, col)); }
+
+bool SceneGame::pressBoard(int cell) {
     MahjongManager& board = *mahjongManager;
     if (!board.canTouch) return false;
-    AnimationController& anim = *board.animController;
-
-    anim.animFrameCleanFrame(board.sameMahjongs);
-    anim.animLabelRemove();
     removeDiceTip();
-    anim.animStopHint();
-    anim.animHint(board.clearableMahjongs);
-
-    const int index = board.whichMahjongTouched(touch.location);
-    if (isHammerMode) return touchHammer(index);
-    touchSelect(index);
+    if (board.tapCell(cell).byHammer) endHammerBlow();
+    takeInputState();
     return true;
 }
 
-void SceneGame::touchSelect(int index) {
-    MahjongManager& board = *mahjongManager;
-    if (index < 0) {
-        clickCount = 0;
-        return;
-    }
-    const MahjongPtr& tile = board.board[index / 10][index % 10];
-    const MahjongList group =
-        board.getSameMahjongs(tile, &board.sameMahjongs, &board.visitedMahjongs, true);
-    if (group.size() < 2) {
-        clickCount = 0;
-        return;
-    }
-    const bool doubleTap = store().getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT);
-    board.animController->animFrame(group);
-    board.animController->animLabelClear(static_cast<int>(group.size()));
-    if (!doubleTap) {
-        board.startClearMahjongs();
-        return;
-    }
-    clickCount += 1;
-    if (MahjongManager::isTowVectorSame(board.lastSameMahjongs, board.sameMahjongs) &&
-        clickCount > 1) {
-        clickCount = 0;
-        board.startClearMahjongs();
-    }
-}
-
-bool SceneGame::touchHammer(int index) {
-    if (index < 0) return true;
-    // The star and the blow are stored together.
-    const engine::Store::FlushGroup oneMove;
-    if (!consumeTool(kHammerCost)) return true;
-    MahjongManager& board = *mahjongManager;
-    if (hammerMahjong) board.animController->animHammerActStop(hammerMahjong->sprite);
+void SceneGame::endHammerBlow() {
+    AnimationController& anim = *mahjongManager->animController;
+    setLabelIntString(starLabel, mahjongManager->play.game.stars);
+    if (hammerMahjong) anim.animHammerActStop(hammerMahjong->sprite);
     removeHammerTip();
-    board.sameMahjongs.clear();
-    board.sameMahjongs.push_back(board.board[index / 10][index % 10]);
-    board.startClearMahjongs();
-    isHammerMode = false;
-    if (btnHammer) board.animController->animHammerStop(btnHammer);
-    return true;
+    if (btnHammer) anim.animHammerStop(btnHammer);
+}
+
+void SceneGame::takeInputState() {
+    clickCount = mahjongManager->play.clickCount();
+    isHammerMode = mahjongManager->play.hammerArmed();
 }
 
 // --- buttons ---
@@ -266,16 +221,14 @@ void SceneGame::btnPauseCall() {
 }
 
 void SceneGame::btnDiceCall() {
-    if (!mahjongManager->canTouch || isHammerMode) return;
+    if (!mahjongManager->canTouch) return;
+    const rules::Shuffle shuffle = mahjongManager->toolShuffle();
+    if (shuffle.kind == rules::Shuffle::Kind::HammerArmed || shuffle.kind == rules::Shuffle::Kind::Refused) return;
     frontend::playClickSound();
-    const engine::Store::FlushGroup oneMove;
-    if (!consumeTool(kDiceCost)) return;
-    AnimationController& anim = *mahjongManager->animController;
-    anim.animLabelRemove();
-    anim.animStopHint();
-    mahjongManager->toolShuffle();
+    if (shuffle.kind == rules::Shuffle::Kind::NoStars) return;
+    setLabelIntString(starLabel, mahjongManager->play.game.stars);
     removeDiceTip();
-    diceTipLabel = createNotice(kDiceNoticeChinese, kDiceNoticeEnglish, kDiceCost);
+    diceTipLabel = createNotice(kDiceNoticeChinese, kDiceNoticeEnglish, rules::kDiceCost);
     diceTipLabel->runAction(engine::act::sequence({
         engine::act::scaleTo(kNoticeGrowSeconds, 1.0f),
         engine::act::wait(kDiceNoticeHoldSeconds),
@@ -286,9 +239,9 @@ void SceneGame::btnDiceCall() {
 void SceneGame::btnHammerCall() {
     if (!mahjongManager->canTouch) return;
     frontend::playClickSound();
-    if (store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) <= 0) return;
-    isHammerMode = !isHammerMode;
-    clickCount = 0;
+    const rules::HammerPress press = mahjongManager->pressHammer();
+    if (press.kind != rules::HammerPress::Kind::Armed && press.kind != rules::HammerPress::Kind::Disarmed) return;
+    takeInputState();
     AnimationController& anim = *mahjongManager->animController;
     anim.animFrameCleanFrame(mahjongManager->sameMahjongs);
     anim.animLabelRemove();
@@ -306,7 +259,7 @@ void SceneGame::armHammer() {
     if (btnHammer) anim.animHammer(btnHammer);
     hammerMahjong = mahjongManager->getHammerMah();
     if (hammerMahjong) anim.animHammerAct(hammerMahjong->sprite);
-    hammerTipLabel = createNotice(kHammerNoticeChinese, kHammerNoticeEnglish, kHammerCost);
+    hammerTipLabel = createNotice(kHammerNoticeChinese, kHammerNoticeEnglish, rules::kHammerCost);
     hammerTipLabel->runAction(engine::act::scaleTo(kNoticeGrowSeconds, 1.0f));
 }
 
@@ -333,7 +286,7 @@ void SceneGame::removeHammerTip() {
 
 engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* englishFormat,
                                          int value) {
-    const int language = store().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const int language = GameStore::language();
     const bool chinese = language == 1 || language == 2;
     char text[50];
     std::snprintf(text, sizeof text, chinese ? chineseFormat : englishFormat, value);
@@ -346,31 +299,22 @@ engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* 
     return label;
 }
 
-bool SceneGame::consumeTool(int cost) {
-    if (!ScoreManager::spendStars(cost)) return false;
-    setLabelIntString(starLabel, store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT));
-    return true;
-}
-
 // --- continue and exit dialogs ---
 
 void SceneGame::btnRetryCall() {
     frontend::playClickSound();
-    const engine::Store::FlushGroup paidContinue;
-    if (!consumeTool(kRetryCost)) return;
     retryGame();
 }
 
 void SceneGame::retryGame() {
+    // The stars, the restored stage and its new board are stored together.
+    const engine::Store::FlushGroup paidContinue;
+    const rules::Retry retry = mahjongManager->retryLostStage();
+    if (!retry.paid) return;
+    setLabelIntString(starLabel, mahjongManager->play.game.stars);
     setVisibleIfPresent(layerContinue, false);
-    const int stage = store().getInt(keys::LAST_STAGE, keys::LAST_STAGE_DEFAULT);
-    const int lastScore = store().getInt(keys::LAST_SCORE, keys::LAST_SCORE_DEFAULT);
-    const int score = store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT);
-    mahjongManager->scoreManager->animAddScore(score, lastScore - score);
-    store().setInt(keys::CURRENT_STAGE, stage);
-    store().setInt(keys::CURRENT_SCORE, lastScore);
-    store().setBool(keys::CAN_CONTINUE, true);
-    store().flush();
+    mahjongManager->scoreManager->animAddScore(retry.restart.fromScore,
+                                               retry.restart.toScore - retry.restart.fromScore);
     mahjongManager->initMahjongs(true);
 }
 

@@ -21,8 +21,6 @@ public:
     // Builds the pause screen's scene; wired at start-up so the game screen does not depend on it.
     using PauseSceneFactory = std::function<engine::ScenePtr()>;
     static void setPauseSceneFactory(PauseSceneFactory factory);
-    // Lets the board rebuild this screen (MahjongManager::setGameSceneFactory).
-    static void registerFactories();
 
     // A new scene holding one game screen; isNewStage true plays the stage opening, false shows
     // the stored board at once.
@@ -39,6 +37,9 @@ public:
 
     // The board touch: true when the touch was taken (the board accepted it).
     bool onTouchBegan(const engine::Touch& touch);
+    // A press on the board cell (row, col), as a touch on it makes: off the board or on an empty
+    // cell it is a press off the tiles. True when the board accepted it.
+    bool pressCell(int row, int col);
 
     void btnPauseCall();
     void btnDiceCall();
@@ -48,9 +49,8 @@ public:
     void btnLayerExitOkCall();
     void btnLayerExitCloseCall();
 
-    // Charges `cost` stars when they suffice; false (and nothing written) otherwise.
-    bool consumeTool(int cost);
-    // Replays the lost stage from its start with the score it began with.
+    // A paid continue: when the stars suffice, replays the lost stage from its start with the
+    // score it began with; otherwise nothing changes.
     void retryGame();
 
     engine::NodePtr rootNode;
@@ -79,8 +79,12 @@ private:
                                  const engine::NodePtr& placeNode, const engine::Vec2& offset);
     void buildTouchListener();
 
-    bool touchHammer(int index);
-    void touchSelect(int index);
+    // A press on the board at a cell (-1 off the tiles), from a touch or a key.
+    bool pressBoard(int cell);
+    // The hammer's demonstration, notice and pulse end once it has hit a tile.
+    void endHammerBlow();
+    // clickCount and isHammerMode as the rules hold them.
+    void takeInputState();
     void armHammer();
     void disarmHammer();
     void removeDiceTip();

@@ -5,14 +5,15 @@
 #include <algorithm>
 
 #include "animation/AnimationController.h"
+#include "board/GameStore.h"
 #include "board/MahjongManager.h"
+#include "board/rules/Rules.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
-#include "engine/core/Store.h"
 #include "platform/AndroidUtils.h"
 #include "platform/GameKeys.h"
 #include "platform/GameTexts.h"
@@ -76,7 +77,7 @@ bool SceneMain::init() {
 
     std::string highScoreText, fontName;
     initLanguage(highScoreText, fontName);
-    if (engine::Store::shared().getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT) > 0)
+    if (GameStore::loadGame().maxScore > 0)
         initHighScoreLabel(highScoreText, fontName);
 
     initButtons();
@@ -95,18 +96,14 @@ bool SceneMain::init() {
 }
 
 void SceneMain::initLanguage(std::string& highScoreText, std::string& fontName) {
-    auto& store = engine::Store::shared();
     const Language language = languageForRegion(AndroidUtils::getRegionNum());
-    store.setString(keys::LANGUAGE_STR, language.languageStr);
     engine::Layout::preload(language.tipLayout);
 
-    highScoreText = GameTexts::format(language.highScoreFormat,
-                                      store.getInt(keys::MAX_SCORE, keys::MAX_SCORE_DEFAULT));
+    highScoreText = GameTexts::format(language.highScoreFormat, GameStore::loadGame().maxScore);
     fontName = language.fontName;
 
-    store.setInt(keys::LANGUAGE_INT, language.languageInt);
-    store.flush();
-    languageStr = store.getString(keys::LANGUAGE_STR, keys::LANGUAGE_STR_DEFAULT);
+    GameStore::saveLanguage(language.languageInt, language.languageStr);
+    languageStr = GameStore::languageStr();
 }
 
 void SceneMain::initHighScoreLabel(const std::string& text, const std::string& fontName) {
@@ -127,8 +124,7 @@ void SceneMain::initStarLabel() {
 }
 
 void SceneMain::showStars() {
-    starLabel->setString(
-        std::to_string(engine::Store::shared().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT)));
+    starLabel->setString(std::to_string(GameStore::loadGame().stars));
 }
 
 void SceneMain::initPanels() {
@@ -179,7 +175,7 @@ void SceneMain::initButtons() {
 }
 
 void SceneMain::initContinueState() {
-    if (!engine::Store::shared().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT)) {
+    if (!GameStore::loadGame().canContinue) {
         if (auto button = std::dynamic_pointer_cast<engine::Button>(btnContinue)) {
             button->setBright(false);
             button->setEnabled(false);
@@ -200,24 +196,20 @@ void SceneMain::onEnterTransitionDidFinish() {
 }
 
 void SceneMain::handleEnterCode() {
-    auto& store = engine::Store::shared();
-    const int code = store.getInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
+    const int code = GameStore::enterCode();
     if (code == keys::CODE_NONE) return;
     if (code == keys::CODE_VIDEO_REWARD_MAIN) {
         engine::logDebug("SceneMain onEnterFinish");
-        store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) +
-                                         LayerVideoFinish::VIDEO_REWARD_STARS);
-        store.flush();
+        GameStore::addStars(rules::kVideoRewardStars);
         showStars();
         if (layerVideoFinish) layerVideoFinish->setVisibility(true);
     }
-    store.setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
-    store.flush();
+    GameStore::clearEnterCode();
 }
 
 void SceneMain::btnStartCall() {
     frontend::playClickSound();
-    if (!engine::Store::shared().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT))
+    if (!GameStore::loadGame().canContinue)
         startNewGame();
     else if (layerNewSure)
         layerNewSure->setVisible(true);
@@ -241,9 +233,7 @@ void SceneMain::btnContinueCall() {
 
 void SceneMain::btnVideoCall() {
     frontend::playClickSound();
-    auto& store = engine::Store::shared();
-    store.setInt(keys::ON_ENTER_CODE_VIDEO_CALL, keys::CODE_VIDEO_REWARD_MAIN);
-    store.flush();
+    GameStore::setVideoCallCode(keys::CODE_VIDEO_REWARD_MAIN);
     ViRaHelper::showVideo();
 }
 
@@ -258,14 +248,6 @@ void SceneMain::btnRankCall() { frontend::playClickSound(); }
 void SceneMain::btnShareCall() { frontend::playClickSound(); }
 
 void SceneMain::startNewGame() {
-    // The new deal and the new game's keys are stored together.
-    const engine::Store::FlushGroup newGame;
-    MahjongManager::shuffleMahjongData();
-    auto& store = engine::Store::shared();
-    store.setBool(keys::CAN_CONTINUE, true);
-    store.setInt(keys::CURRENT_STAGE, 1);
-    store.setInt(keys::CURRENT_SCORE, 0);
-    store.setInt(keys::LAST_SCORE, 0);
-    store.flush();
+    MahjongManager::newGame();
     engine::Director::shared().replaceScene(SceneGame::createScene(true));
 }

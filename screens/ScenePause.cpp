@@ -2,11 +2,11 @@
 // home.
 #include "screens/ScenePause.h"
 
+#include "board/GameStore.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layout.h"
-#include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
@@ -33,7 +33,6 @@ ScenePausePtr ScenePause::create() {
 engine::ScenePtr ScenePause::createScene() { return create()->pauseScene; }
 
 void ScenePause::initLayer() {
-    auto& store = engine::Store::shared();
     visibleSize = engine::Director::shared().getVisibleSize();
     rootNode = engine::Layout::load("ScenePause/ScenePause.csb");
     rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
@@ -44,14 +43,14 @@ void ScenePause::initLayer() {
     layerTip = LayerTip::create();
     rootNode->addChild(layerTip);
 
-    languageInt = store.getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    languageInt = GameStore::language();
     fontName = frontend::fontForLanguage(languageInt);
 
     const auto& doubleShown =
-        store.getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT) ? btnDouble2 : btnDouble1;
+        GameStore::doubleTap() ? btnDouble2 : btnDouble1;
     if (doubleShown) doubleShown->setVisible(true);
     const auto& musicShown =
-        store.getBool(keys::IS_MUSIC_ON, keys::IS_MUSIC_ON_DEFAULT) ? btnMusicOn : btnMusicOff;
+        GameStore::musicOn() ? btnMusicOn : btnMusicOff;
     if (musicShown) musicShown->setVisible(true);
 }
 
@@ -81,10 +80,7 @@ void ScenePause::bindButtons() {
 
 void ScenePause::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    auto& store = engine::Store::shared();
-    if (store.getInt(keys::ON_ENTER_CODE, keys::CODE_NONE) == keys::CODE_NONE) return;
-    store.setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
-    store.flush();
+    if (GameStore::enterCode() != keys::CODE_NONE) GameStore::clearEnterCode();
 }
 
 void ScenePause::onExit() {
@@ -116,9 +112,7 @@ void ScenePause::btnTipCall() {
 
 void ScenePause::btnDouble1Call() {
     frontend::playClickSound();
-    auto& store = engine::Store::shared();
-    store.setBool(keys::IS_DOUBLE_CLICK, true);
-    store.flush();
+    GameStore::setDoubleTap(true);
     btnDouble1->setVisible(false);
     if (btnDouble2) btnDouble2->setVisible(true);
     showModeTip(btnDouble2, GameTexts::forLanguage(languageInt).doubleTapMode);
@@ -126,9 +120,7 @@ void ScenePause::btnDouble1Call() {
 
 void ScenePause::btnDouble2Call() {
     frontend::playClickSound();
-    auto& store = engine::Store::shared();
-    store.setBool(keys::IS_DOUBLE_CLICK, false);
-    store.flush();
+    GameStore::setDoubleTap(false);
     if (btnDouble1) btnDouble1->setVisible(true);
     btnDouble2->setVisible(false);
     showModeTip(btnDouble1, GameTexts::forLanguage(languageInt).singleTapMode);
@@ -146,9 +138,7 @@ void ScenePause::showModeTip(const engine::ButtonPtr& button, const char* text) 
 }
 
 void ScenePause::applySound(bool on) {
-    auto& store = engine::Store::shared();
-    store.setBool(keys::IS_MUSIC_ON, on);
-    store.flush();
+    GameStore::setMusicOn(on);
     auto& audio = engine::Audio::shared();
     audio.setMusicVolume(on ? 1.f : 0.f);
     audio.setEffectsVolume(on ? 1.f : 0.f);

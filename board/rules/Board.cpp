@@ -98,31 +98,32 @@ bool Board::isIsolated(int cell) const {
              (col > 0 && kinds_[cell - 1] == kind) || (col < kCols - 1 && kinds_[cell + 1] == kind));
 }
 
+// One pass joins every tile to an equal left or lower neighbour; each group's root is its lowest
+// cell, so reading the roots in cell order lists the groups by their first cell.
 GroupInfos Board::groups() const {
-    GroupInfos found;
-    std::array<bool, kCells> visited{};
-    std::array<std::uint8_t, kCells> stack;
-    for (int start = 0; start < kCells; ++start) {
-        if (visited[start] || !isLive(start)) continue;
-        const std::uint8_t kind = kinds_[start];
-        int size = 0, top = 0;
-        visited[start] = true;
-        stack[top++] = static_cast<std::uint8_t>(start);
-        while (top > 0) {
-            const int cell = stack[--top];
-            ++size;
-            const int row = rowOf(cell), col = colOf(cell);
-            const int neighbours[4] = {row < kRows - 1 ? cell + kCols : -1, row > 0 ? cell - kCols : -1,
-                                       col > 0 ? cell - 1 : -1, col < kCols - 1 ? cell + 1 : -1};
-            for (const int next : neighbours) {
-                if (next < 0 || visited[next] || kinds_[next] != kind) continue;
-                visited[next] = true;
-                stack[top++] = static_cast<std::uint8_t>(next);
-            }
-        }
-        if (size >= 2)
-            found.push_back({static_cast<std::uint8_t>(start), kind, static_cast<std::uint8_t>(size)});
+    std::array<std::uint8_t, kCells> root;
+    std::array<std::uint8_t, kCells> size{};
+    const auto find = [&root](int cell) {
+        while (root[cell] != cell) cell = root[cell] = root[root[cell]];
+        return cell;
+    };
+    const auto join = [&](int a, int b) {
+        const int ra = find(a), rb = find(b);
+        if (ra < rb) root[rb] = static_cast<std::uint8_t>(ra);
+        else root[ra] = static_cast<std::uint8_t>(rb);
+    };
+    for (int cell = 0; cell < kCells; ++cell) {
+        root[cell] = static_cast<std::uint8_t>(cell);
+        const std::uint8_t kind = kinds_[cell];
+        if (kind == kEmpty) continue;
+        if (colOf(cell) > 0 && kinds_[cell - 1] == kind) join(cell, cell - 1);
+        if (cell >= kCols && kinds_[cell - kCols] == kind) join(cell, cell - kCols);
     }
+    for (int cell = 0; cell < kCells; ++cell)
+        if (kinds_[cell] != kEmpty) ++size[find(cell)];
+    GroupInfos found;
+    for (int cell = 0; cell < kCells; ++cell)
+        if (size[cell] >= 2) found.push_back({static_cast<std::uint8_t>(cell), kinds_[cell], size[cell]});
     return found;
 }
 

@@ -153,6 +153,7 @@ Shuffle Play::pressDice(RandomSource& random) {
     }
     shuffle.kind = Shuffle::Kind::Shuffled;
     shuffle.cells = board_.shuffle(random);
+    shuffle.shuffled = board_;
     shuffle.after = endOfMove(random);
     return shuffle;
 }

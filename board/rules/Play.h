@@ -52,6 +52,7 @@ struct Shuffle {
     enum class Kind { Refused, HammerArmed, NoStars, Shuffled };
     Kind kind = Kind::Refused;
     CellList cells;  // the live cells whose kinds were swapped, in reading order
+    Board shuffled;  // the board right after the shuffle (before a stage end deals the next one)
     AfterMove after;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 namespace rules {
 
@@ -35,9 +36,10 @@ inline constexpr int kRetryCost = 6;
 inline constexpr int kVideoRewardStars = 6;
 
 // Ranges of the game's numbers: a stored value outside is taken at the nearest end, and sums stop
-// at the upper end instead of overflowing. Far beyond any real game, well inside 32 bits.
+// at the upper end instead of overflowing. The stage stops far beyond any real game, where its
+// target still fits 32 bits.
 inline constexpr int kMostStage = 100'000;
-inline constexpr int kMostScore = 1'000'000'000;
-inline constexpr int kMostStars = 1'000'000'000;
+inline constexpr int kMostScore = std::numeric_limits<int>::max();
+inline constexpr int kMostStars = std::numeric_limits<int>::max();
 
 }  // namespace rules

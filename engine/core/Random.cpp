@@ -1,13 +1,35 @@
-// The seedable random source, with draws that give the same numbers on every platform.
+// The seedable random streams, with draws that give the same numbers on every platform.
 #include "engine/core/Random.h"
 
 #include <utility>
 
 namespace engine {
 
-Random& Random::shared() {
-    static Random instance;
-    return instance;
+namespace {
+
+// splitmix64: a seed well apart from its input, so the two streams never run alike.
+uint64_t derivedSeed(uint64_t seed) {
+    uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+Random& Random::deals() {
+    static Random stream(kDefaultSeed);
+    return stream;
+}
+
+Random& Random::effects() {
+    static Random stream(derivedSeed(kDefaultSeed));
+    return stream;
+}
+
+void Random::seedStreams(uint64_t seed) {
+    deals().seed(seed);
+    effects().seed(derivedSeed(seed));
 }
 
 void Random::seed(uint64_t s) { gen_.seed(s); }

@@ -1,4 +1,5 @@
-// The engine's one seedable random source; every draw the game makes goes through it.
+// The engine's seedable random streams: one for what decides play (deals and shuffles), one for
+// what only shows (effects), so that no effect ever changes a deal. Both come from one seed.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,15 @@ namespace engine {
 
 class Random {
 public:
-    static Random& shared();
+    // Deals and shuffles draw from this stream.
+    static Random& deals();
+    // Effects (fireworks, drop offsets) draw from this one.
+    static Random& effects();
+    // Seeds both streams from one seed: deals from the seed itself, effects from a value derived
+    // from it.
+    static void seedStreams(uint64_t seed);
+
+    explicit Random(uint64_t seed = kDefaultSeed) : gen_(seed) {}
     void seed(uint64_t s);
     // Uniform integer in [lo, hi], both inclusive.
     int intIn(int lo, int hi);
@@ -18,7 +27,8 @@ public:
     float floatIn(float lo, float hi);
 
 private:
-    std::mt19937_64 gen_{20261224};
+    static constexpr uint64_t kDefaultSeed = 20261224;
+    std::mt19937_64 gen_;
 };
 
 }  // namespace engine

@@ -90,7 +90,7 @@ void AnimationFixture::SetUp() {
     engine::Resources::shared().setTextMetrics(std::make_shared<FixedTextMetrics>());
     engine::Layout::clearCache();
     engine::Store::shared().resetInMemory();
-    engine::Random::shared().seed(7);
+    engine::Random::seedStreams(7);
     audio = std::make_shared<engine::RecordingAudio>();
     engine::Audio::setShared(audio);
     AnimationController::setMainMenuSceneFactory(nullptr);

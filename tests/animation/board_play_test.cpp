@@ -1,10 +1,13 @@
 // Whole moves on a real board manager: after every clear's fall and shift, the pictures on screen
 // are exactly those of the board model, and the animations leave the model as the rules made it.
 #include <map>
+#include <random>
 
 #include "animation_test_helpers.h"
 #include "board/MahjongManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/Store.h"
+#include "platform/GameKeys.h"
 
 using namespace anim_test;
 
@@ -14,36 +17,22 @@ class BoardPlayTest : public AnimationFixture {
 protected:
     MahjongManagerPtr manager;
 
+    std::mt19937 choices;
+
     void buildManager() {
         build();  // the fixture's scene; the manager gets its own controller
         manager = MahjongManager::create(layer.get(), nullptr, nullptr, nullptr, nullptr);
         layer->addChild(manager);
+        engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);  // one tap clears
         MahjongManager::shuffleMahjongData();
         manager->initMahjongs(false);
     }
 
-    // Every group of two or more, each once.
-    std::vector<MahjongList> allGroups() {
-        std::vector<MahjongList> groups;
-        MahjongList seen;
-        for (int row = 0; row < 10; ++row) {
-            for (int col = 0; col < 10; ++col) {
-                const MahjongPtr& tile = manager->board[row][col];
-                if (!tile->isAlive || MahjongManager::isInMahjongVector(tile, seen)) continue;
-                MahjongList group, visited;
-                manager->getSameMahjongs(tile, &group, &visited, false);
-                seen.insert(seen.end(), group.begin(), group.end());
-                if (group.size() >= 2) groups.push_back(group);
-            }
-        }
-        return groups;
-    }
-
-    // A group drawn from the board's groups with the shared random source, or an empty list.
-    MahjongList someGroup() {
-        auto groups = allGroups();
-        if (groups.empty()) return {};
-        return groups[engine::Random::shared().intIn(0, static_cast<int>(groups.size()) - 1)];
+    // A cell of a group drawn from the board's groups, or -1 when none is left.
+    int someGroup() {
+        const rules::GroupInfos groups = manager->play.board().groups();
+        if (groups.empty()) return -1;
+        return groups[std::uniform_int_distribution<size_t>(0, groups.size() - 1)(choices)].cell;
     }
 
     // True when a falling tile lands in a cell that it then shifts out of.
@@ -93,16 +82,16 @@ TEST_F(BoardPlayTest, EveryMoveEndsWithOnePicturePerLiveTile) {
     for (uint64_t seed : {3u, 42u, 9u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SetUp();
-        engine::Random::shared().seed(seed);
+        engine::Random::seedStreams(seed);
+        choices.seed(static_cast<unsigned>(seed));
         buildManager();
         int move = 0;
         int fallThenShift = 0;
-        for (MahjongList group = someGroup(); !group.empty(); group = someGroup()) {
-            const std::string modelAfterClear = [&] {
-                manager->sameMahjongs = group;
-                manager->startClearMahjongs();
-                return manager->boardText();
-            }();
+        for (int cell = someGroup(); cell >= 0; cell = someGroup()) {
+            const rules::Tap tap = manager->tapCell(cell);
+            ASSERT_EQ(tap.kind, rules::Tap::Kind::Cleared);
+            const std::string modelAfterClear = manager->boardText();
+            const rules::CellList& group = tap.group;
             fallThenShift += fallsIntoAShift();
             // Once the last cleared picture has gone, every live tile shows exactly one picture in
             // every frame of the fall and the shift: moving pictures replace the hidden final ones.
@@ -110,7 +99,7 @@ TEST_F(BoardPlayTest, EveryMoveEndsWithOnePicturePerLiveTile) {
             const double cleared = AnimationController::getAnimClearMahjongDelay(
                 static_cast<int>(group.size()), 20, false) + 2 * kFrame;
             const size_t live = liveCount();
-            const bool stageEnds = someGroup().empty();  // the stage end blinks the rest: not checked here
+            const bool stageEnds = tap.clear.after.stageEnd.has_value();  // the stage end blinks the rest
             advanceTo(2.5, start, [&] {
                 if (!stageEnds && now() - start > cleared) { EXPECT_EQ(visiblePictures(), live) << "move " << move << " at " << now() - start; }
             });

@@ -236,9 +236,11 @@ TEST_F(ClearEffectsTest, ComboPictureBySizeAndLanguageWithSoundsAndFireworks) {
     }
 }
 
+// Fireworks draw from the effects' stream only, so no effect ever changes a deal.
 TEST_F(ClearEffectsTest, FireworksBurstBehindTheTilesWithTheDrawsInOrder) {
     build();
-    engine::Random::shared().seed(99);
+    engine::Random::effects().seed(99);
+    engine::Random dealsBefore = engine::Random::deals();
     const double t0 = now();
     ctrl->animFire(10);
 
@@ -261,8 +263,7 @@ TEST_F(ClearEffectsTest, FireworksBurstBehindTheTilesWithTheDrawsInOrder) {
 
     // Replay the draws: nine waits, then per burst in the order they went off x, y, scale, r, g, b
     // and the sound.
-    engine::Random& random = engine::Random::shared();
-    random.seed(99);
+    engine::Random random(99);
     for (int k = 1; k < 10; ++k) (void)random.floatIn(0.f, 4.f);
     const float w = width(), h = height();
     for (size_t k = 0; k < bursts.size(); ++k) {
@@ -279,6 +280,8 @@ TEST_F(ClearEffectsTest, FireworksBurstBehindTheTilesWithTheDrawsInOrder) {
         EXPECT_EQ(sounds[k].file, "Music/fire" + std::to_string(sound) + ".mp3");
         EXPECT_GT(burstEnd[k], 0) << "burst " << k << " was never removed";
     }
+    // Every draw came from the effects' stream: the next deal is the one it would have been.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(engine::Random::deals().intIn(0, 4), dealsBefore.intIn(0, 4));
 }
 
 TEST_F(ClearEffectsTest, RemainingTilesBlinkAndEndVisible) {

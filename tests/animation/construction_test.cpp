@@ -14,12 +14,13 @@ namespace {
 class ConstructionTest : public AnimationFixture {};
 
 TEST_F(ConstructionTest, ReadsTheLanguageOnceAndStartsWithNothingShown) {
-    struct Case { int language; std::string font; };
-    const Case cases[] = {{0, "FZJZJT.ttf"}, {1, "FZJZJT.ttf"}, {2, "FZJZFW.ttf"}, {7, "FZJZJT.ttf"}};
+    // A stored code other than 0, 1 or 2 is read as English.
+    struct Case { int stored; int language; std::string font; };
+    const Case cases[] = {{0, 0, "FZJZJT.ttf"}, {1, 1, "FZJZJT.ttf"}, {2, 2, "FZJZFW.ttf"}, {7, 0, "FZJZJT.ttf"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("language " + std::to_string(c.language));
+        SCOPED_TRACE("language " + std::to_string(c.stored));
         SetUp();
-        build(c.language);
+        build(c.stored);
         EXPECT_EQ(ctrl->language, c.language);
         EXPECT_EQ(ctrl->fontName, c.font);
         EXPECT_EQ(ctrl->visibleSize, engine::Director::shared().getVisibleSize());

@@ -80,7 +80,7 @@ void BoardFixture::SetUp() {
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     engine::setLogLevel(engine::LogLevel::Debug);  // these tests read routine lines too
     resetStore();
-    engine::Random::shared().seed(20240611);
+    engine::Random::seedStreams(20240611);
     auto& resources = engine::Resources::shared();
     resources.setSearchPaths({LANTILO_SOURCE_RES_DIR});
     resources.setImageInfo(std::make_shared<FixedImageInfo>());
@@ -111,7 +111,6 @@ void BoardFixture::SetUp() {
 }
 
 void BoardFixture::TearDown() {
-    MahjongManager::setGameSceneFactory(nullptr);
     manager.reset();
     engine::Director::shared().reset();
     engine::Store::shared().resetInMemory();
@@ -163,37 +162,29 @@ double BoardFixture::timeUntil(const std::function<bool()>& done, double limit) 
 void BoardFixture::settle() { advance(15.0); }
 
 bool BoardFixture::tap(int row, int col) {
-    MahjongManager& board = *manager;
-    if (!board.canTouch) return false;
-    const int index = board.whichMahjongTouched(board.cellCentre(row, col));
-    if (index < 0) {
-        clickCount = 0;
-        return false;
-    }
-    const MahjongList group =
-        board.getSameMahjongs(board.board[index / 10][index % 10], &board.sameMahjongs,
-                              &board.visitedMahjongs, true);
-    if (group.size() < 2) {
-        clickCount = 0;
-        return false;
-    }
-    if (!engine::Store::shared().getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT)) {
-        board.startClearMahjongs();
-        return true;
-    }
-    clickCount += 1;
-    if (MahjongManager::isTowVectorSame(board.lastSameMahjongs, board.sameMahjongs) && clickCount > 1) {
-        clickCount = 0;
-        board.startClearMahjongs();
-        return true;
-    }
-    return false;
+    return manager->tapCell(manager->play.board().liveCellAt(row, col)).kind == rules::Tap::Kind::Cleared;
 }
 
 void BoardFixture::clearGroupAt(int row, int col) {
-    MahjongManager& board = *manager;
-    board.getSameMahjongs(board.board[row][col], &board.sameMahjongs, &board.visitedMahjongs, true);
-    board.startClearMahjongs();
+    if (!tap(row, col)) tap(row, col);
+}
+
+void BoardFixture::hammerAt(int row, int col) {
+    auto& store = engine::Store::shared();
+    store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, 0) + 1);
+    store.flush();
+    ASSERT_EQ(manager->pressHammer().kind, rules::HammerPress::Kind::Armed);
+    ASSERT_TRUE(tap(row, col));
+}
+
+uint64_t BoardFixture::seedWhoseShuffleLeavesNoPair(const Picture& picture) {
+    for (uint64_t seed = 1;; ++seed) {
+        rules::Board board = *rules::Board::fromText(textFromPicture(picture));
+        engine::Random stream(seed);
+        rules::RandomFrom<engine::Random> draws(stream);
+        board.shuffle(draws);
+        if (!board.hasMove()) return seed;
+    }
 }
 
 std::string BoardFixture::storedText() const {

@@ -72,11 +72,14 @@ protected:
     // Steps until every pending callback and animation has run.
     void settle();
 
-    // One tap as the game screen handles it in normal mode: group search with remember, then the
-    // single- or double-tap confirmation. Returns whether the tap started a clear.
+    // A tap on the cell through the board's play API, in the stored tap mode; true when it cleared.
     bool tap(int row, int col);
-    // Clears the group of the tile at (row, col) directly, as a confirmed tap does.
+    // A confirmed clear of the group holding (row, col): two taps in double-tap mode.
     void clearGroupAt(int row, int col);
+    // The hammer armed (with a star given for it) and brought down on (row, col).
+    void hammerAt(int row, int col);
+    // The first seed whose deal stream makes the shuffle of the picture's board leave no pair.
+    static uint64_t seedWhoseShuffleLeavesNoPair(const Picture& picture);
 
     const MahjongPtr& at(int row, int col) const { return manager->board[row][col]; }
     std::string storedText() const;
@@ -94,7 +97,6 @@ protected:
     engine::NodePtr layerContinue;
     MahjongManagerPtr manager;
     std::vector<std::string> logLines;
-    int clickCount = 0;
 };
 
 }  // namespace boardtest

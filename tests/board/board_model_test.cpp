@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "animation/AnimationController.h"
 #include "board/ScoreManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Store.h"
@@ -141,25 +142,17 @@ TEST_F(BoardModelTest, UsableTextsWithEmptyCellsAreKept) {
     }
 }
 
-TEST_F(BoardModelTest, BoardWithoutMoveRestartsTheScreenOnANewDeal) {
-    std::vector<bool> flags;
-    MahjongManager::setGameSceneFactory([&](bool isNewStage) {
-        flags.push_back(isNewStage);
-        return engine::Scene::create();
-    });
+// The new deal is shown at once, as a resumed game, even when the stage was to open.
+TEST_F(BoardModelTest, BoardWithoutMoveIsReplacedByANewDealShownAtOnce) {
     const std::string noMove = textFromPicture({"01", "10"});
     build({"01", "10"}, true);
-    EXPECT_EQ(flags, std::vector<bool>{false});
     EXPECT_NE(storedText(), noMove);
     EXPECT_EQ(storedText().find_first_not_of("01234"), std::string::npos);
-}
-
-TEST_F(BoardModelTest, BoardWithoutMoveAndNoScreenRebuildsInPlace) {
-    build({"01", "10"}, true);
-    EXPECT_EQ(countLogLinesStartingWith("loaded board has no move"), 1);
     EXPECT_EQ(manager->boardText(), storedText());
-    EXPECT_EQ(storedText().find_first_not_of("01234"), std::string::npos);
-    EXPECT_TRUE(manager->canTouch);  // rebuilt as a resumed game
+    EXPECT_TRUE(storeIsFlushed());
+    EXPECT_TRUE(manager->canTouch);
+    EXPECT_FALSE(manager->animController->touchShield->isVisible()) << "no stage opening";
+    EXPECT_FALSE(manager->clearableMahjongs.empty()) << "the hint is the new deal's";
 }
 
 }  // namespace

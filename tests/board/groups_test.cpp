@@ -46,97 +46,45 @@ TEST_F(GroupsTest, TouchOnAnEmptyCellMapsToNothing) {
     EXPECT_EQ(manager->whichMahjongTouched(manager->cellCentre(0, 1)), 1);
 }
 
-TEST_F(GroupsTest, SearchTriesUpDownLeftRightDepthFirst) {
-    struct Case {
-        const char* what;
-        Picture picture;
-        Cell start;
-        std::vector<Cell> order;
-    };
-    const Case cases[] = {
-        {"2 x 2 block", {"00", "00"}, {0, 0}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-        {"ring around other kinds",
-         {"111", "123", "111"},
-         {0, 2},
-         {{0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
-        {"plus from its centre", {"202", "000", "202"}, {1, 1}, {{1, 1}, {2, 1}, {0, 1}, {1, 0}, {1, 2}}},
-        {"isolated tile", {"12", "21"}, {0, 0}, {{0, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        storeBoard(c.picture);
-        manager->initMahjongs(false);
-        const MahjongList group = manager->getSameMahjongs(at(c.start.row, c.start.col), &manager->sameMahjongs,
-                                                           &manager->visitedMahjongs, true);
-        EXPECT_EQ(cellsOf(group), c.order);
-        EXPECT_EQ(cellsOf(manager->sameMahjongs), c.order);
-    }
-}
-
-TEST_F(GroupsTest, RememberedSearchKeepsThePreviousGroup) {
-    build({"11", "00"});
-    const MahjongList first =
-        manager->getSameMahjongs(at(0, 0), &manager->sameMahjongs, &manager->visitedMahjongs, true);
-    manager->getSameMahjongs(at(1, 0), &manager->sameMahjongs, &manager->visitedMahjongs, true);
+// A tap's group goes into the selection as records in search order; the one before is kept.
+TEST_F(GroupsTest, TapPutsTheGroupInSearchOrderIntoTheSelection) {
+    build({"11", "00", "00"});
+    EXPECT_FALSE(tap(0, 0));
+    const MahjongList first = manager->sameMahjongs;
+    EXPECT_EQ(cellsOf(first), (std::vector<Cell>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_EQ(first[1], at(1, 0)) << "the records of the board, not copies";
+    EXPECT_EQ(manager->visitedMahjongs, first);
+    for (const auto& m : first) EXPECT_EQ(m->sprite->getChildren().size(), 1u) << "framed";
+    EXPECT_FALSE(tap(2, 0));
     EXPECT_EQ(manager->lastSameMahjongs, first);
-    EXPECT_EQ(cellsOf(manager->sameMahjongs), (std::vector<Cell>{{1, 0}, {1, 1}}));
+    EXPECT_EQ(cellsOf(manager->sameMahjongs), (std::vector<Cell>{{2, 0}, {2, 1}}));
 }
 
-TEST_F(GroupsTest, ListComparisonIsByIdentityAndNeedsTwoEntries) {
-    build({"11", "00"});
-    const MahjongList a = {at(0, 0), at(0, 1)};
-    const MahjongList reversed = {at(0, 1), at(0, 0)};
-    const MahjongList wider = {at(0, 0), at(0, 1), at(1, 0)};
-    const MahjongPtr copy = std::make_shared<Mahjong>(*at(0, 0));
-    EXPECT_TRUE(MahjongManager::isTowVectorSame(a, reversed));
-    EXPECT_TRUE(MahjongManager::isTowVectorSame(a, wider));
-    EXPECT_FALSE(MahjongManager::isTowVectorSame(wider, a));
-    EXPECT_FALSE(MahjongManager::isTowVectorSame({at(0, 0)}, {at(0, 0)}));
-    EXPECT_FALSE(MahjongManager::isTowVectorSame({copy, at(0, 1)}, a));
+// The tap mode is read at every tap: a switch takes effect at the next one.
+TEST_F(GroupsTest, TapsFollowTheStoredModeAtEachTap) {
+    build({"113", "002"});
+    EXPECT_FALSE(tap(0, 0)) << "double-tap mode selects first";
+    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
+    engine::Store::shared().flush();
+    EXPECT_TRUE(tap(1, 1)) << "single-tap mode clears at once";
+    EXPECT_FALSE(at(1, 0)->isAlive);
+    EXPECT_TRUE(at(0, 0)->isAlive);
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), ScoreManager::getScore(2));
+    EXPECT_EQ(storedText(), manager->boardText());
 }
 
-// Board: group A (kind 0) in the bottom row, group B (kind 1) above it, isolated tiles at the
-// right. Taps name a target; the case says which tap clears which group.
-TEST_F(GroupsTest, TapConfirmationFollowsTheTapMode) {
-    struct Case {
-        const char* taps;  // A, B, i (isolated), o (outside the tiles)
-        bool doubleTap;
-        int clearingTap;   // 1-based; 0 when no tap clears
-        char cleared;
-    };
-    const Case cases[] = {
-        {"AA", true, 2, 'A'},   {"ABB", true, 3, 'B'},  {"AiAA", true, 4, 'A'},
-        {"AoAA", true, 4, 'A'}, {"ABAA", true, 4, 'A'}, {"A", true, 0, ' '},
-        {"iii", true, 0, ' '},  {"B", false, 1, 'B'},   {"ii", false, 0, ' '},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.taps);
-        resetStore();
-        engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, c.doubleTap);
-        build({"113", "002"});
-        clickCount = 0;
-        manager->sameMahjongs.clear();
-        const MahjongList groupA = {at(0, 0), at(0, 1)}, groupB = {at(1, 0), at(1, 1)};
-        int clearedAt = 0;
-        for (int i = 0; c.taps[i]; ++i) {
-            const Cell target = c.taps[i] == 'A' ? Cell{0, 0} : c.taps[i] == 'B' ? Cell{1, 1}
-                                : c.taps[i] == 'i'                    ? Cell{0, 2}
-                                                                      : Cell{5, 5};
-            if (tap(target.row, target.col)) {
-                clearedAt = i + 1;
-                break;
-            }
-        }
-        EXPECT_EQ(clearedAt, c.clearingTap);
-        if (c.clearingTap == 0) {
-            EXPECT_EQ(manager->boardText(), textFromPicture({"113", "002"}));
-            continue;
-        }
-        const MahjongList& gone = c.cleared == 'A' ? groupA : groupB;
-        for (const auto& m : gone) EXPECT_FALSE(m->isAlive);
-        EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), ScoreManager::getScore(2));
-        settle();
+TEST_F(GroupsTest, TapOffTheTilesOrOnALoneTileChangesNothing) {
+    build({"113", "002"});
+    const std::string before = storedText();
+    const uint64_t flushes = engine::Store::shared().flushCount();
+    for (const int cell : {-1, 55, 2}) {
+        const rules::Tap t = manager->tapCell(cell);
+        EXPECT_NE(t.kind, rules::Tap::Kind::Cleared);
     }
+    EXPECT_TRUE(manager->canTouch);
+    EXPECT_EQ(storedText(), before);
+    EXPECT_EQ(engine::Store::shared().flushCount(), flushes) << "nothing stored";
+    EXPECT_EQ(cellsOf(manager->sameMahjongs), (std::vector<Cell>{{0, 2}})) << "the lone tile was searched";
 }
 
 // funcCanTouch comes at the clear animation's delay, plus 0.25 s after a fall and 0.1 s after
@@ -216,21 +164,14 @@ TEST_F(GroupsTest, FlyingScoreStartsAtTheTappedTile) {
 
 TEST_F(GroupsTest, HammeredTileIsClearedAsAGroupOfOne) {
     build({"3", "2", "1", "00"});
-    manager->sameMahjongs = {at(1, 0)};
-    manager->startClearMahjongs();
+    hammerAt(1, 0);
     EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 5);
+    EXPECT_EQ(storedInt(keys::STAR_NUM, -1), 0) << "the hammer's star is paid";
     EXPECT_EQ(manager->boardText(), textFromPicture({"3", "2", "00"}));
     EXPECT_EQ(storedText(), manager->boardText());
+    EXPECT_TRUE(storeIsFlushed());
+    EXPECT_EQ(cellsOf(manager->sameMahjongs), (std::vector<Cell>{{1, 0}}));
     EXPECT_EQ(movesOf(manager->moveDownMahjongs), (std::vector<Move>{{2, 0, 1}, {3, 0, 1}}));
-}
-
-TEST_F(GroupsTest, EmptySelectionClearsNothing) {
-    build({"00"});
-    manager->sameMahjongs.clear();
-    manager->startClearMahjongs();
-    EXPECT_TRUE(manager->canTouch);
-    EXPECT_EQ(storedText(), textFromPicture({"00"}));
-    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 0);
 }
 
 }  // namespace

@@ -36,11 +36,8 @@ protected:
     MahjongList tilesInGroups() {
         MahjongList tiles;
         for (const auto& line : manager->board)
-            for (const auto& m : line) {
-                if (!m->isAlive) continue;
-                MahjongList group, visited;
-                if (manager->getSameMahjongs(m, &group, &visited, false).size() > 1) tiles.push_back(m);
-            }
+            for (const auto& m : line)
+                if (m->isAlive && !manager->play.board().isIsolated(m->row * 10 + m->col)) tiles.push_back(m);
         return tiles;
     }
 
@@ -64,6 +61,7 @@ TEST_F(RandomPlayTest, InvariantsHoldAfterEveryMove) {
     for (int game = 0; game < 2000; ++game) {
         const std::string start = randomBoardText(rng);
         store.setString(keys::MAHJONG, start);
+        store.setInt(keys::STAR_NUM, 1000);
         store.flush();
         manager->initMahjongs(false);
         SCOPED_TRACE("board " + std::to_string(game) + " " + start);
@@ -73,11 +71,11 @@ TEST_F(RandomPlayTest, InvariantsHoldAfterEveryMove) {
         for (int move = 0; move < 100; ++move) {
             const int choice = std::uniform_int_distribution<int>(0, 19)(rng);
             if (choice == 0) {
-                manager->toolShuffle();
+                ASSERT_EQ(manager->toolShuffle().kind, rules::Shuffle::Kind::Shuffled);
             } else if (choice == 1) {
                 const MahjongList live = liveTiles();
-                manager->sameMahjongs = {live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng)]};
-                manager->startClearMahjongs();
+                const MahjongPtr& tile = live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng)];
+                hammerAt(tile->row, tile->col);
             } else {
                 const MahjongList candidates = tilesInGroups();
                 ASSERT_FALSE(candidates.empty()) << "a board in play has a group";

@@ -4,6 +4,7 @@
 #include "animation/AnimationController.h"
 #include "board/ScoreManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "tests/board/board_helpers.h"
@@ -13,77 +14,18 @@ namespace {
 
 constexpr const char* kApplause = "Music/applause1.mp3";
 
-// A full board without any pair except (9, 8) and (9, 9).
-Picture pairInTopRow() {
-    std::string text(100, '0');
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col) text[row * 10 + col] = static_cast<char>('1' + (row + 2 * col) % 4);
-    text[99] = text[98];
-    return pictureFromText(text);
-}
-
 class StageEndTest : public BoardFixture {
 protected:
     bool isFullDeal(const std::string& text) const {
         return text.size() == 100 && text.find_first_not_of("01234") == std::string::npos;
     }
     double now() const { return engine::Director::shared().elapsed(); }
-    static bool isUsable(const std::string& text) { return MahjongManager::isUsableBoardText(text); }
+    static bool isUsable(const std::string& text) { return rules::Board::fromText(text).has_value(); }
 };
 
-TEST_F(StageEndTest, MoveTestFindsTheFirstPairInColumnOrder) {
-    struct Case {
-        const char* what;
-        Picture picture;
-        bool over;
-        std::vector<Cell> hintOrRemaining;
-    };
-    const Case cases[] = {
-        {"pair in the top row", pairInTopRow(), false, {{9, 8}, {9, 9}}},
-        {"first pair by column, upward", {"12", "13", "02"}, false, {{1, 0}, {2, 0}}},
-        {"first pair by column, rightward", {"3.", "12", "11"}, false, {{0, 0}, {1, 0}, {0, 1}}},
-        {"no pair", {"1.", "21", "12"}, true, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        build({"00"});
-        for (int row = 0; row < 10; ++row)
-            for (int col = 0; col < 10; ++col) {
-                const char k = textFromPicture(c.picture)[row * 10 + col];
-                manager->board[row][col] = manager->createMahjong(k - '0', row, col);
-            }
-        logLines.clear();
-        EXPECT_EQ(manager->isGameOver(), c.over);
-        if (c.over) {
-            EXPECT_EQ(cellsOf(manager->remainMahjongs), c.hintOrRemaining);
-        } else {
-            EXPECT_EQ(cellsOf(manager->clearableMahjongs), c.hintOrRemaining);
-        }
-        EXPECT_FALSE(hasLogLine("over!"));  // the scan stops at the first empty column
-    }
-}
-
-TEST_F(StageEndTest, FullBoardWithoutPairLogsOverAndKeepsEveryTile) {
-    build({"00"});
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col)
-            manager->board[row][col] = manager->createMahjong(1 + (row + 2 * col) % 4, row, col);
-    EXPECT_TRUE(manager->isGameOver());
-    EXPECT_TRUE(hasLogLine("over!"));
-    EXPECT_EQ(manager->remainMahjongs.size(), 100u);
-    EXPECT_EQ(cellsOf(manager->remainMahjongs)[10], (Cell{0, 1}));
-}
-
-TEST_F(StageEndTest, EmptyBoardIsOverAtOnce) {
-    build({"00"});
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col) manager->board[row][col] = manager->createMahjong(9, row, col);
-    EXPECT_TRUE(manager->isGameOver());
-    EXPECT_TRUE(manager->remainMahjongs.empty());
-}
-
-// The last clear of a stage: its result is stored at once, against the total score.
-TEST_F(StageEndTest, StageResultIsSettledInsideTheLastClear) {
+// The last clear of a stage: its result is stored at once, against the total score, with the keys
+// of a pass or of a loss.
+TEST_F(StageEndTest, StageResultIsStoredInsideTheLastClear) {
     struct Case {
         const char* what;
         int stage, startScore, maxScore, leftOver;
@@ -91,10 +33,6 @@ TEST_F(StageEndTest, StageResultIsSettledInsideTheLastClear) {
         bool passed;
     };
     const Case cases[] = {
-        {"empty board", 1, 0, 0, 0, 2020, true},
-        {"ten left, short", 1, 0, 0, 10, 20, false},
-        {"target met exactly", 1, 980, 0, 10, 1000, true},
-        {"one point short", 1, 979, 0, 10, 999, false},
         {"nine left meets stage 2", 2, 2100, 0, 9, 2500, true},
         {"loss above the best score", 5, 8000, 100, 10, 8020, false},
         {"pass below the best score", 1, 500, 99999, 0, 2520, true},
@@ -187,7 +125,8 @@ TEST_F(StageEndTest, LeftOverTilesBlinkFromTwoTenthsAfterTheLastCallback) {
         const double delay = AnimationController::getAnimClearMahjongDelay(cleared, 20, false) + c.lastCallback;
         const MahjongPtr left = at(c.leftOver.row, c.leftOver.col);
         ASSERT_TRUE(left->isAlive);
-        ASSERT_TRUE(MahjongManager::isInMahjongVector(left, manager->remainMahjongs));
+        ASSERT_NE(std::find(manager->remainMahjongs.begin(), manager->remainMahjongs.end(), left),
+                  manager->remainMahjongs.end());
         advance(delay + 0.1);  // any fall or shift has shown the tile by now
         ASSERT_TRUE(left->sprite->isVisible());
         const double blink = delay + 0.1 + timeUntil([&] { return !left->sprite->isVisible(); });
@@ -242,24 +181,27 @@ TEST_F(StageEndTest, ContinueReplaysTheLostStageFromTheLastPassedScore) {
     EXPECT_EQ(storedInt(keys::LAST_STAGE, -1), 2);
     EXPECT_EQ(storedInt(keys::LAST_SCORE, -1), passedScore);
 
-    // What the game screen does on continue.
     auto& store = engine::Store::shared();
-    layerContinue->setVisible(false);
-    const int current = store.getInt(keys::CURRENT_SCORE, 0);
-    manager->scoreManager->animAddScore(current, passedScore - current);
-    store.setInt(keys::CURRENT_STAGE, store.getInt(keys::LAST_STAGE, 1));
-    store.setInt(keys::CURRENT_SCORE, passedScore);
-    store.setBool(keys::CAN_CONTINUE, true);
-    store.flush();
+    store.setInt(keys::STAR_NUM, 5);
+    EXPECT_FALSE(manager->retryLostStage().paid) << "five stars are not enough";
+    store.setInt(keys::STAR_NUM, 6);
+    const rules::Retry retry = manager->retryLostStage();
+    ASSERT_TRUE(retry.paid);
+    EXPECT_EQ(retry.restart.toScore, passedScore);
+    EXPECT_TRUE(storeIsFlushed());
+    EXPECT_EQ(storedInt(keys::STAR_NUM, -1), 0);
+    EXPECT_EQ(storedInt(keys::CURRENT_STAGE, -1), 2);
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), passedScore);
+    EXPECT_TRUE(store.getBool(keys::CAN_CONTINUE, false));
     const std::string dealt = storedText();
     manager->initMahjongs(true);
 
     EXPECT_EQ(stageLabel->getString(), "2");
+    EXPECT_EQ(scoreLabel->getString(), std::to_string(passedScore));
     EXPECT_EQ(manager->boardText(), dealt);
     EXPECT_FALSE(manager->canTouch);
     advance(2.6);
     EXPECT_TRUE(manager->canTouch);
-    EXPECT_EQ(scoreLabel->getString(), std::to_string(passedScore));
 }
 
 // A crash between two flushes of one move would leave tiles floating over cleared cells, or a
@@ -273,13 +215,20 @@ TEST_F(StageEndTest, EveryMoveReachesTheStoreFileInOneFlush) {
     const Case cases[] = {
         {"clear with fall and shift", {"13..", "1100"}, [&] { clearGroupAt(0, 0); }},
         {"clear that ends the stage", {"00"}, [&] { clearGroupAt(0, 0); }},
-        {"hammer", {"3", "2", "1", "00"}, [&] { manager->sameMahjongs = {at(1, 0)}; manager->startClearMahjongs(); }},
+        {"hammer", {"3", "2", "1", "00"}, [&] {
+             manager->pressHammer();
+             tap(1, 0);
+         }},
         {"shuffle", {"0123", "0011223344"}, [&] { manager->toolShuffle(); }},
-        {"shuffle that ends the stage", {"00"}, [&] { at(0, 1)->kind = 1; manager->toolShuffle(); }},
+        {"shuffle that ends the stage", {"001"}, [&] {
+             engine::Random::seedStreams(seedWhoseShuffleLeavesNoPair({"001"}));
+             manager->toolShuffle();
+         }},
     };
     auto& store = engine::Store::shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        store.setInt(keys::STAR_NUM, 10);
         build(c.picture);
         const uint64_t before = store.flushCount();
         c.move();

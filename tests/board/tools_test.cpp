@@ -7,6 +7,7 @@
 
 #include "animation/AnimationController.h"
 #include "engine/core/Director.h"
+#include "board/rules/Rules.h"
 #include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
@@ -17,6 +18,15 @@ namespace {
 
 class ToolsTest : public BoardFixture {
 protected:
+    // The dice with its stars given: what the game screen's button does once paid.
+    void shuffle() {
+        auto& store = engine::Store::shared();
+        store.setInt(keys::STAR_NUM, rules::kDiceCost);
+        store.flush();
+        ASSERT_EQ(manager->toolShuffle().kind, rules::Shuffle::Kind::Shuffled);
+        EXPECT_EQ(store.getInt(keys::STAR_NUM, -1), 0);
+    }
+
     std::array<int, 10> kindCounts() const {
         std::array<int, 10> counts{};
         for (const auto& line : manager->board)
@@ -40,7 +50,7 @@ TEST_F(ToolsTest, ShuffleKeepsRecordsCellsAndKindCounts) {
                 if (m->isAlive) oldPictures.push_back(m->sprite);
             }
 
-        manager->toolShuffle();
+        shuffle();
 
         EXPECT_EQ(kindCounts(), countsBefore);
         size_t i = 0;
@@ -60,9 +70,9 @@ TEST_F(ToolsTest, ShuffleKeepsRecordsCellsAndKindCounts) {
     }
 }
 
-// Entry j of the reading order (rows from the bottom, left to right) swaps kinds with entry k,
-// k drawn from the whole list, for j = 0 to n - 1: replaying the same draws gives the same board.
-TEST_F(ToolsTest, ShuffleSwapsEachTileWithADrawFromTheWholeReadingOrder) {
+// The shuffle is the rules' own, drawn from the deal stream: the same seed gives the board the
+// rules give with a stream of that seed.
+TEST_F(ToolsTest, ShuffleDrawsFromTheDealStreamAsTheRulesDo) {
     const Picture picture = {"0123", "1234", "2340", "3401", "40123401", "0011223344"};
     for (const uint64_t seed : {1u, 99u, 123456u}) {
         SCOPED_TRACE(seed);
@@ -71,17 +81,16 @@ TEST_F(ToolsTest, ShuffleSwapsEachTileWithADrawFromTheWholeReadingOrder) {
         for (const auto& line : manager->board)
             for (const auto& m : line)
                 if (m->isAlive) reading.push_back(m);
-        std::vector<int> expected;
-        for (const auto& m : reading) expected.push_back(m->kind);
-        const int n = static_cast<int>(reading.size());
-        engine::Random::shared().seed(seed);
-        for (int j = 0; j < n; ++j) std::swap(expected[j], expected[engine::Random::shared().intIn(0, n - 1)]);
+        rules::Board expected = *rules::Board::fromText(textFromPicture(picture));
+        engine::Random stream(seed);
+        rules::RandomFrom<engine::Random> draws(stream);
+        expected.shuffle(draws);
 
-        engine::Random::shared().seed(seed);
-        manager->toolShuffle();
+        engine::Random::seedStreams(seed);
+        shuffle();
 
         ASSERT_EQ(manager->shuffleMahjongs, reading);
-        for (int i = 0; i < n; ++i) EXPECT_EQ(reading[i]->kind, expected[i]) << "entry " << i;
+        EXPECT_EQ(manager->boardText(), expected.text());
         settle();
     }
 }
@@ -91,7 +100,7 @@ TEST_F(ToolsTest, ShuffleOfOneKindStillReplacesEveryPicture) {
     std::vector<engine::SpritePtr> before;
     for (const auto& m : manager->board[0])
         if (m->isAlive) before.push_back(m->sprite);
-    manager->toolShuffle();
+    shuffle();
     EXPECT_EQ(manager->boardText(), textFromPicture({"000", "00000"}));
     for (size_t col = 0; col < before.size(); ++col) EXPECT_NE(at(0, static_cast<int>(col))->sprite, before[col]);
     EXPECT_EQ(manager->shuffleMahjongs.size(), 8u);
@@ -100,28 +109,33 @@ TEST_F(ToolsTest, ShuffleOfOneKindStillReplacesEveryPicture) {
 }
 
 TEST_F(ToolsTest, ShuffleWithoutPairLeftEndsTheStageFromFourTenths) {
-    build({"00"});
-    at(0, 1)->kind = 1;  // two different kinds side by side: no order of them makes a pair
-    manager->toolShuffle();
-    EXPECT_TRUE(hasLogLine("game is over tool 2"));
+    // Three tiles in a row, 0 0 1: a shuffle that gives 0 1 0 leaves no pair.
+    const Picture picture = {"001"};
+    const uint64_t seed = seedWhoseShuffleLeavesNoPair(picture);
+    build(picture);
+    engine::Random::seedStreams(seed);
+    logLines.clear();
+    shuffle();
+    EXPECT_TRUE(hasLogLine("game is over tool 3"));
     EXPECT_FALSE(manager->canTouch);
-    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), 2000 - 20 * 2 * 2);
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), 2000 - 20 * 3 * 3);
     const double start = engine::Director::shared().elapsed();
     const MahjongPtr left = at(0, 0);
     const double blink = timeUntil([&] { return !left->sprite->isVisible(); });
     EXPECT_NEAR(blink, 0.4 + 0.2, kFrame + 1e-6);
     const double next = blink + timeUntil([&] { return stageLabel->getString() == "2"; });
-    EXPECT_NEAR(next, 0.4 + 0.2 + 1.5 + 0.2 + 1.5 + 2.3 + 2.0, kFrame + 1e-6);
+    // The three left-over tiles are cleared 0.2 s apart: the last starts 0.4 s in.
+    EXPECT_NEAR(next, 0.4 + 0.2 + 1.5 + 0.4 + 1.5 + 2.3 + 2.0, kFrame + 1e-6);
     const auto applause = effectTimes("Music/applause1.mp3");
     ASSERT_EQ(applause.size(), 1u);
-    EXPECT_NEAR(applause[0] - start, 0.4 + 0.2 + 1.5 + 0.2, kFrame + 1e-6);
+    EXPECT_NEAR(applause[0] - start, 0.4 + 0.2 + 1.5 + 0.4, kFrame + 1e-6);
 }
 
 TEST_F(ToolsTest, SelectionMadeBeforeAShuffleStillConfirms) {
     build({"000"});
     EXPECT_FALSE(tap(0, 0));
     const MahjongList selected = manager->sameMahjongs;
-    manager->toolShuffle();
+    shuffle();
     EXPECT_TRUE(tap(0, 2));
     for (const auto& m : selected) EXPECT_FALSE(m->isAlive);
 }
@@ -141,7 +155,7 @@ TEST_F(ToolsTest, HintIsHandedOverWheneverTheBoardLeavesAMove) {
         {"resume", {}, [&] { build(picture, false); }, 0.0, {{0, 0}, {0, 1}}},
         {"stage opening", {}, [&] { build(picture, true); }, 2.5, {{0, 0}, {0, 1}}},
         {"clear", picture, [&] { clearGroupAt(0, 0); }, 0.0, {{0, 0}, {1, 0}}},
-        {"shuffle", {"000"}, [&] { manager->toolShuffle(); }, 0.0, {{0, 0}, {0, 1}, {0, 2}}},
+        {"shuffle", {"000"}, [&] { shuffle(); }, 0.0, {{0, 0}, {0, 1}, {0, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,25 +172,14 @@ TEST_F(ToolsTest, HintIsHandedOverWheneverTheBoardLeavesAMove) {
     }
 }
 
-TEST_F(ToolsTest, HammerSuggestsAnIsolatedTileFromTheMiddleOfTheReadingOrder) {
-    struct Case {
-        const char* what;
-        Picture picture;
-        Cell suggested;
-    };
-    const Case cases[] = {
-        {"four tiles", {"02", "01"}, {1, 1}},
-        {"no isolated tile", {"00", "00"}, {0, 0}},
-        {"isolated only in the first half", {"0010000"}, {0, 2}},
-        {"second half before the first", {"2", "0100"}, {1, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        build(c.picture);
+// The demonstration runs on the record in the cell the rules suggest.
+TEST_F(ToolsTest, HammerDemonstrationTileIsTheRulesSuggestion) {
+    for (const Picture& picture : {Picture{"02", "01"}, Picture{"00", "00"}, Picture{"2", "0100"}}) {
+        build(picture);
         const MahjongPtr tile = manager->getHammerMah();
         ASSERT_TRUE(tile);
-        EXPECT_EQ((Cell{tile->row, tile->col}), c.suggested);
-        EXPECT_EQ(manager->boardText(), textFromPicture(c.picture));
+        EXPECT_EQ(tile, at(tile->row, tile->col));
+        EXPECT_EQ(tile->row * 10 + tile->col, manager->play.board().hammerPick());
     }
 }
 

@@ -196,7 +196,6 @@ TEST(Faults, ExtremeFrameSizesNeitherCrashNorStopLaterFrames) {
     engine::Resources::shared().setSearchPaths({LANTILO_SOURCE_RES_DIR});
     engine::Store::shared().open(dir.path());
     engine::Layout::clearCache();
-    SceneGame::registerFactories();
     SceneMain::registerFactories();
     director.runWithScene(SceneMain::createScene());
     auto* renderer = dynamic_cast<engine::OffscreenRenderer*>(director.renderer());

@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "app_run_helpers.h"
+#include "board/MahjongManager.h"
+#include "board/rules/Rules.h"
+#include "engine/core/Director.h"
+#include "engine/core/Label.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "reliability_helpers.h"
-#include "tools/sim/GameTable.h"
 #include "tools/sim/SimEngine.h"
 
 namespace reliability {
@@ -75,6 +78,28 @@ std::string fullBoard(const std::string& bottomRow) {
     return text;
 }
 
+// A running scene holding a real board manager, as the game screen builds it.
+struct BoardTable {
+    BoardTable() {
+        auto& director = engine::Director::shared();
+        director.reset();
+        auto scene = engine::Scene::create();
+        auto layer = engine::Layer::create();
+        scene->addChild(layer);
+        director.runWithScene(scene);
+        auto label = [] { return engine::Label::create("", "FZJZJT.ttf", 40.f); };
+        manager = MahjongManager::create(layer.get(), label(), label(), label(), engine::Node::create());
+        layer->addChild(manager);
+        director.step(0.0);  // enters the scene, so that actions run
+    }
+    ~BoardTable() { engine::Director::shared().reset(); }
+    bool waitForTouch() {
+        for (int frame = 0; frame < 1200 && !manager->canTouch; ++frame) engine::Director::shared().step(1.0 / 60.0);
+        return manager->canTouch;
+    }
+    MahjongManagerPtr manager;
+};
+
 // Each board move on a real board manager: exactly one write, and the file then holds the move.
 TEST_F(FlushGroupTest, EveryBoardMoveIsOneWriteOfItsFinalState) {
     enum class End { No, Yes, Either };
@@ -91,20 +116,22 @@ TEST_F(FlushGroupTest, EveryBoardMoveIsOneWriteOfItsFinalState) {
     sim::SimEngine::prepare(sim::SimEngine::resourceDir());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::GameTable table;
+        BoardTable table;
         store().setBool(keys::CAN_CONTINUE, true);
         store().setInt(keys::CURRENT_STAGE, 1);
         store().setInt(keys::CURRENT_SCORE, 0);
+        store().setInt(keys::STAR_NUM, rules::kDiceCost);
+        store().setBool(keys::IS_DOUBLE_CLICK, false);
         store().setString(keys::MAHJONG, fullBoard(c.bottomRow));
         ASSERT_TRUE(store().flush());
-        table.manager().initMahjongs(false);
-        ASSERT_EQ(table.waitForTouchOrLoss(), sim::GameTable::Wait::Touch);
+        table.manager->initMahjongs(false);
+        ASSERT_TRUE(table.waitForTouch());
 
         const uint64_t flushes = store().flushCount();
         if (c.cell >= 0) {
-            ASSERT_EQ(table.clearGroupAt(c.cell), 2);
+            ASSERT_EQ(table.manager->tapCell(c.cell).clear.cells.size(), 2u);
         } else {
-            table.manager().toolShuffle();
+            ASSERT_EQ(table.manager->toolShuffle().kind, rules::Shuffle::Kind::Shuffled);
         }
         EXPECT_EQ(store().flushCount(), flushes + 1);
         const StoreValues written = onDisk();
@@ -112,7 +139,7 @@ TEST_F(FlushGroupTest, EveryBoardMoveIsOneWriteOfItsFinalState) {
         EXPECT_TRUE(storeProblems(written).empty()) << testing::PrintToString(storeProblems(written));
         const bool running = std::get<bool>(written.at(keys::CAN_CONTINUE));
         if (c.end != End::Either) { EXPECT_EQ(running, c.end == End::No); }
-        if (running) { EXPECT_EQ(std::get<std::string>(written.at(keys::MAHJONG)), table.manager().boardText()); }
+        if (running) { EXPECT_EQ(std::get<std::string>(written.at(keys::MAHJONG)), table.manager->boardText()); }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/ScriptRunner.h"
 #include "board/MahjongManager.h"
 #include "board/ScoreManager.h"
+#include "board/rules/Board.h"
 #include "engine/backend/SdlImageInfo.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
@@ -20,7 +21,6 @@
 #include "screens/SceneGame.h"
 #include "screens/SceneMain.h"
 #include "screens/ScenePause.h"
-#include "tools/sim/BoardModel.h"
 #include "tools/sim/Strategy.h"
 
 namespace reliability {
@@ -98,7 +98,7 @@ SoakPlayer::SoakPlayer(uint64_t seed, const std::string& dataDir) : rng_(static_
     director.setDesignResolution(750.f, 1334.f);
     director.setFrameSize(640.f, 960.f);
     store().open(dataDir);
-    engine::Random::shared().seed(seed);
+    engine::Random::seedStreams(seed);
     engine::Audio::setShared(std::make_shared<engine::NullAudio>());
     auto& resources = engine::Resources::shared();
     resources.setSearchPaths({LANTILO_SOURCE_RES_DIR});
@@ -108,7 +108,6 @@ SoakPlayer::SoakPlayer(uint64_t seed, const std::string& dataDir) : rng_(static_
     engine::setLogSink([this](const std::string& line) {
         if (!isRoutineLine(line)) fail("the game logged: " + line);
     });
-    SceneGame::registerFactories();
     SceneMain::registerFactories();
     SceneGame::setPauseSceneFactory([] { return ScenePause::createScene(); });
     store().setInt(keys::ON_ENTER_CODE, keys::CODE_NONE);
@@ -120,7 +119,6 @@ SoakPlayer::~SoakPlayer() {
     engine::Director::shared().reset();
     SceneGame::setPauseSceneFactory(nullptr);
     AnimationController::setMainMenuSceneFactory(nullptr);
-    MahjongManager::setGameSceneFactory(nullptr);
     engine::setLogSink(nullptr);
     engine::Layout::clearCache();
     store().resetInMemory();
@@ -195,7 +193,7 @@ void SoakPlayer::actOnGame(SceneGame& screen) {
 void SoakPlayer::startMove(SceneGame& screen) {
     MahjongManager& board = *screen.mahjongManager;
     const std::string before = board.boardText();
-    const std::optional<sim::BoardModel> model = sim::BoardModel::fromText(before);
+    const std::optional<rules::Board> model = rules::Board::fromText(before);
     if (!model) return fail("the board breaks gravity or packing: " + before);
     if (!model->hasMove()) return fail("the board takes touches but has no move: " + before);
     const int stage = storedInt(keys::CURRENT_STAGE, 1);
@@ -231,7 +229,7 @@ void SoakPlayer::startMove(SceneGame& screen) {
     }
     const auto kind = rng_() % 10 < 7 ? sim::StrategyKind::Greedy : sim::StrategyKind::Random;
     const int cell = sim::makeStrategy(kind, rng_())->chooseGroup(*model);
-    const int size = static_cast<int>(model->groupCells(cell).size());
+    const int size = static_cast<int>(model->group(cell).size());
     tapCell(board, cell);
     tapCell(board, cell);
     ++figures_.moves;
@@ -254,7 +252,7 @@ bool SoakPlayer::press(const std::string& button) {
 void SoakPlayer::checkMove(const MahjongManager& board, const std::string& before, int removed,
                            int stageBefore, int scoreBefore) {
     const std::string after = board.boardText();
-    if (!sim::BoardModel::fromText(after)) return fail("after a move the board breaks gravity or packing: " + after);
+    if (!rules::Board::fromText(after)) return fail("after a move the board breaks gravity or packing: " + after);
     if (tilesOf(after) != tilesOf(before) - removed)
         return fail("a move meant to remove " + std::to_string(removed) + " tiles went from " + before + " to " + after);
     for (int row = 0; row < 10; ++row) {

@@ -203,7 +203,7 @@ TEST_F(SceneGameBuild, MissingLayoutNodesAreLoggedAndNothingCrashes) {
     EXPECT_TRUE(screen->isHammerMode);
     screen->btnHammerCall();
     screen->btnRetryCall();
-    EXPECT_EQ(storedInt(keys::STAR_NUM, 0), 3);
+    EXPECT_EQ(storedInt(keys::STAR_NUM, 0), 9) << "no continue is sold while the stage is played";
     screen->btnLayerContinueCloseCall();
     screen->btnLayerExitCloseCall();
     screen->btnLayerExitOkCall();

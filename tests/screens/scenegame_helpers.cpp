@@ -78,7 +78,7 @@ void SceneGameFixture::SetUp() {
                (std::string("scenegame_") + test->test_suite_name() + "_" + test->name());
     std::filesystem::remove_all(storeDir);
     engine::Store::shared().open(storeDir.string());
-    engine::Random::shared().seed(11);
+    engine::Random::seedStreams(11);
     audio = std::make_shared<engine::RecordingAudio>();
     engine::Audio::setShared(audio);
     auto& resources = engine::Resources::shared();
@@ -94,7 +94,6 @@ void SceneGameFixture::SetUp() {
     pauseScene->setName("pause");
     AnimationController::setMainMenuSceneFactory([this] { return menuScene; });
     SceneGame::setPauseSceneFactory([this] { return pauseScene; });
-    SceneGame::registerFactories();
 }
 
 void SceneGameFixture::TearDown() {
@@ -166,8 +165,7 @@ int SceneGameFixture::noticesShowing(const std::string& text) const {
 }
 
 size_t SceneGameFixture::groupSize(int row, int col) const {
-    MahjongList group, visited;
-    return board().getSameMahjongs(board().board[row][col], &group, &visited, false).size();
+    return board().play.board().group(row * 10 + col).size();
 }
 
 int SceneGameFixture::storedInt(const char* key, int def) const {

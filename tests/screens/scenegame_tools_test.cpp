@@ -182,28 +182,6 @@ TEST_F(SceneGameTools, ToolButtonsAreIgnoredWhileTheBoardIsBusy) {
     EXPECT_FALSE(screen->isHammerMode);
 }
 
-TEST_F(SceneGameTools, ConsumeToolChargesOnlyWhatIsThere) {
-    struct Case {
-        int stars, cost;
-        bool charged;
-        int left;
-    };
-    startWith(kPlayRows, 0);
-    for (const Case c : {Case{3, 3, true, 0}, Case{2, 3, false, 2}, Case{1, 1, true, 0},
-                         Case{0, 1, false, 0}, Case{7, 1, true, 6}}) {
-        SCOPED_TRACE(testing::Message() << c.stars << " stars, cost " << c.cost);
-        engine::Store::shared().setInt(keys::STAR_NUM, c.stars);
-        const uint64_t flushes = engine::Store::shared().flushCount();
-        EXPECT_EQ(screen->consumeTool(c.cost), c.charged);
-        EXPECT_EQ(stars(), c.left);
-        EXPECT_EQ(engine::Store::shared().flushCount(), flushes + (c.charged ? 1 : 0));
-        if (c.charged) {
-            EXPECT_EQ(screen->starLabel->getString(), std::to_string(c.left));
-            EXPECT_EQ(onDisk(keys::STAR_NUM), engine::Store::Value(c.left));
-        }
-    }
-}
-
 // The notices in every language: text and font.
 TEST_F(SceneGameTools, NoticesFollowTheLanguage) {
     struct Case {

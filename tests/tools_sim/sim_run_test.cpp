@@ -1,19 +1,16 @@
 // Whole simulator runs: the same report for the same seed whatever the worker count, the stage
-// limit and star budget, the worker pool's faults, the result lines, the options, the report
-// figures and the chart.
+// limit and star budget, the worker pool, the options, the report figures and the chart.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
+#include <algorithm>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "board/rules/Rules.h"
 #include "tests/tools_sim/sim_test_helpers.h"
 #include "tools/sim/GamePlayer.h"
-#include "tools/sim/GameTable.h"
 #include "tools/sim/Report.h"
 #include "tools/sim/SimOptions.h"
 #include "tools/sim/SvgChart.h"
@@ -25,19 +22,12 @@ namespace {
 using sim::GameResult;
 using sim::StageResult;
 
-class SimRun : public SimFixture {
-protected:
-    static std::vector<GameResult> run(const sim::SimOptions& o, int workers) {
-        const sim::GamePlayer player({o.strategy, o.seed, o.stages, o.tools, o.stars});
-        std::vector<GameResult> results;
-        std::string error;
-        EXPECT_TRUE(sim::WorkerPool::run(o.games, workers, [&](int i) { return player.play(i); }, {}, results, error))
-            << error;
-        return results;
-    }
-};
+std::vector<GameResult> run(const sim::SimOptions& o, int workers) {
+    const sim::GamePlayer player({o.strategy, o.seed, o.stages, o.tools, o.stars, false});
+    return sim::WorkerPool::run(o.games, workers, [&](int i) { return player.play(i); }, {});
+}
 
-TEST_F(SimRun, SameSeedGivesTheSameReportWhateverTheWorkerCount) {
+TEST(SimRun, SameSeedGivesTheSameReportWhateverTheWorkerCount) {
     struct Case {
         const char* what;
         sim::StrategyKind strategy;
@@ -67,9 +57,9 @@ TEST_F(SimRun, SameSeedGivesTheSameReportWhateverTheWorkerCount) {
     }
 }
 
-TEST_F(SimRun, GamesKeepTheStageLimitTheStarBudgetAndConsistentStageRecords) {
+TEST(SimRun, GamesKeepTheStageLimitTheStarBudgetAndConsistentStageRecords) {
     constexpr int kStars = 4;
-    const sim::GamePlayer player({sim::StrategyKind::Greedy, 7, 3, true, kStars});
+    const sim::GamePlayer player({sim::StrategyKind::Greedy, 7, 3, true, kStars, false});
     int toolUses = 0;
     for (int i = 0; i < 12; ++i) {
         const GameResult g = player.play(i);
@@ -84,7 +74,7 @@ TEST_F(SimRun, GamesKeepTheStageLimitTheStarBudgetAndConsistentStageRecords) {
             EXPECT_EQ(st.passed, s + 1 < g.stages.size() || g.end == GameResult::End::StageLimit);
             EXPECT_GT(st.moves, 0);
             EXPECT_EQ(st.bonus, std::max(0, 2000 - 20 * st.tilesLeft * st.tilesLeft));
-            spent += st.dice * sim::GameTable::kDiceCost + st.hammers * sim::GameTable::kHammerCost;
+            spent += st.dice * rules::kDiceCost + st.hammers * rules::kHammerCost;
             toolUses += st.dice + st.hammers;
             score += st.points + st.bonus;
         }
@@ -95,7 +85,7 @@ TEST_F(SimRun, GamesKeepTheStageLimitTheStarBudgetAndConsistentStageRecords) {
     EXPECT_GT(toolUses, 0) << "the tools were never used";
 }
 
-TEST(WorkerPool, OrdersResultsByGameIndexAndReportsWorkersThatDie) {
+TEST(WorkerPool, OrdersResultsByGameIndexAndRecordsGamesThatThrow) {
     auto fake = [](int i) {
         GameResult r;
         r.index = i;
@@ -103,51 +93,23 @@ TEST(WorkerPool, OrdersResultsByGameIndexAndReportsWorkersThatDie) {
         r.stages.push_back({1, true, i, 2, 3, 4, 0, 0});
         return r;
     };
-    std::vector<GameResult> results;
-    std::vector<int> progress;
-    std::string error;
-    ASSERT_TRUE(sim::WorkerPool::run(
-        11, 4, fake, [&](int done, int total) { progress.push_back(done * 100 + total); }, results, error))
-        << error;
-    ASSERT_EQ(results.size(), 11u);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(results[i], fake(i));
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 11 * 100 + 11);
-
-    struct Case {
-        const char* what;
-        std::function<GameResult(int)> play;
-        std::string error;
-    } cases[] = {
-        {"exit status", [&](int i) { if (i == 5) ::_exit(7); return fake(i); }, "a worker failed with status 7"},
-        {"signal", [&](int i) { if (i == 2) ::raise(SIGKILL); return fake(i); }, "a worker was killed by signal 9"},
-    };
-    for (const Case& c : cases) {
-        error.clear();
-        EXPECT_FALSE(sim::WorkerPool::run(8, 3, c.play, {}, results, error)) << c.what;
-        EXPECT_EQ(error, c.error) << c.what;
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        std::vector<int> progress;
+        const std::vector<GameResult> results =
+            sim::WorkerPool::run(11, workers, fake, [&](int done, int total) { progress.push_back(done * 100 + total); });
+        ASSERT_EQ(results.size(), 11u);
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(results[i], fake(i));
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 11 * 100 + 11);
     }
-}
-
-TEST(GameResultLine, RoundTripsAndRefusesBrokenLines) {
-    GameResult r;
-    r.index = 12;
-    r.end = GameResult::End::Failed;
-    r.finalScore = 4321;
-    r.stages = {{1, true, 1500, 3, 1820, 31, 0, 2}, {2, false, 900, 22, 0, 17, 1, 0}};
-    r.error = "the board stayed busy | twice";
-    const auto back = GameResult::parse(r.encode());
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, r);
-
-    GameResult multiline = r;
-    multiline.error = "first\nsecond";
-    ASSERT_TRUE(GameResult::parse(multiline.encode()).has_value());
-    EXPECT_EQ(GameResult::parse(multiline.encode())->error, "first second");
-
-    for (const char* bad : {"", "G 1 0 0 0", "X 1 0 0 0 |", "G 1 9 0 0 |", "G -1 0 0 0 |", "G 1 0 0 2 1 1 1 1 1 1 1 1 |",
-                            "G 1 0 0 0 extra |", "G one 0 0 0 |"})
-        EXPECT_FALSE(GameResult::parse(bad).has_value()) << "\"" << bad << "\"";
+    const std::vector<GameResult> results = sim::WorkerPool::run(
+        8, 3, [&](int i) { return i == 5 ? throw std::runtime_error("out of memory") : fake(i); }, {});
+    EXPECT_EQ(results[5].end, GameResult::End::Failed);
+    EXPECT_EQ(results[5].index, 5);
+    EXPECT_EQ(results[5].error, "out of memory");
+    EXPECT_EQ(results[4], fake(4));
 }
 
 TEST(SimOptions, ParsesEveryOptionAndRefusesBadOnesWithAClearMessage) {
@@ -178,6 +140,8 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesBadOnesWithAClearMessage) {
         {{"--seed"}, "--seed needs a value"},
         {{"--strategy", "smart"}, "--strategy is random, greedy or lookahead, not \"smart\""},
         {{"--stars", "5"}, "--stars is the tools' budget: add --tools"},
+        {{"--faithful", "--threads", "2"},
+         "--faithful plays one game at a time on the one game screen: leave out --threads"},
         {{"--fast"}, "unknown option \"--fast\" (see --help)"},
     };
     for (const Case& c : cases) {
@@ -189,6 +153,10 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesBadOnesWithAClearMessage) {
     sim::SimOptions help;
     ASSERT_TRUE(sim::SimOptions::parse({"--help"}, help, error));
     EXPECT_TRUE(help.help);
+    sim::SimOptions faithful;
+    ASSERT_TRUE(sim::SimOptions::parse({"--faithful"}, faithful, error)) << error;
+    EXPECT_TRUE(faithful.faithful);
+    EXPECT_FALSE(o.faithful);
 }
 
 // Three hand-made games: stage 1 reached by all and passed by two, stage 2 reached by two.

@@ -1,5 +1,4 @@
-// Shared set-up of the simulator tests: the engine readied as the simulator readies it, boards
-// from pictures.
+// Shared set-up of the simulator tests: the engine readied as the simulator readies it.
 #include "tests/tools_sim/sim_test_helpers.h"
 
 #include "engine/core/Director.h"
@@ -8,12 +7,6 @@
 #include "tools/sim/SimEngine.h"
 
 namespace simtest {
-
-sim::BoardModel modelOf(const boardtest::Picture& picture) {
-    const auto model = sim::BoardModel::fromText(boardtest::textFromPicture(picture));
-    EXPECT_TRUE(model.has_value()) << "unusable picture";
-    return model.value_or(sim::BoardModel{});
-}
 
 void SimFixture::SetUp() {
     sim::SimEngine::prepare(sim::SimEngine::resourceDir());

@@ -1,18 +1,15 @@
-// Shared set-up of the simulator tests: the engine readied as the simulator readies it, boards
-// from pictures.
+// Shared set-up of the simulator tests: the engine readied as the simulator readies it for
+// faithful games, boards from pictures.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "tests/board/board_helpers.h"
-#include "tools/sim/BoardModel.h"
+#include "tests/board/rules/rules_helpers.h"
 
 namespace simtest {
 
-// The model of a board picture (rows from the top, '.' empty); fails the test on a bad picture.
-sim::BoardModel modelOf(const boardtest::Picture& picture);
+using rulestest::boardOf;
+using rulestest::Picture;
 // Cell index of (row, col), row 0 at the bottom.
 constexpr int cellAt(int row, int col) { return row * 10 + col; }
 

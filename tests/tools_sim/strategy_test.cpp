@@ -15,11 +15,9 @@
 namespace simtest {
 namespace {
 
-using boardtest::Picture;
-using sim::BoardModel;
-
-std::vector<int> sortedGroup(const BoardModel& model, int cell) {
-    std::vector<int> cells = model.groupCells(cell);
+std::vector<int> sortedGroup(const rules::Board& board, int cell) {
+    const rules::CellList group = board.group(cell);
+    std::vector<int> cells(group.begin(), group.end());
     std::sort(cells.begin(), cells.end());
     return cells;
 }
@@ -37,25 +35,25 @@ TEST(GreedyStrategy, TakesTheLargestGroupAndAmongEqualsTheFirstInScanOrder) {
         {"the only pair on a board of lone tiles", {"0123", "1230", "2344"}, {cellAt(0, 2), cellAt(0, 3)}},
     };
     for (const Case& c : cases) {
-        const BoardModel model = modelOf(c.picture);
+        const rules::Board board = boardOf(c.picture);
         sim::GreedyStrategy greedy;
-        EXPECT_EQ(sortedGroup(model, greedy.chooseGroup(model)), c.group) << c.what;
+        EXPECT_EQ(sortedGroup(board, greedy.chooseGroup(board)), c.group) << c.what;
     }
 }
 
 TEST(RandomStrategy, PicksOnlyGroupsReachesEachOfThemAndRepeatsForTheSameSeed) {
-    const BoardModel model = modelOf({"3311", "0022", "1144"});
-    const auto groups = model.groups();
+    const rules::Board board = boardOf({"3311", "0022", "1144"});
+    const auto groups = board.groups();
     sim::RandomStrategy first(7), second(7), other(8);
     std::set<int> picked;
     std::vector<int> firstPicks, secondPicks, otherPicks;
     for (int i = 0; i < 200; ++i) {
-        const int cell = first.chooseGroup(model);
-        ASSERT_GE(model.groupCells(cell).size(), 2u);
+        const int cell = first.chooseGroup(board);
+        ASSERT_GE(board.group(cell).size(), 2u);
         picked.insert(cell);
         firstPicks.push_back(cell);
-        secondPicks.push_back(second.chooseGroup(model));
-        otherPicks.push_back(other.chooseGroup(model));
+        secondPicks.push_back(second.chooseGroup(board));
+        otherPicks.push_back(other.chooseGroup(board));
     }
     EXPECT_EQ(picked.size(), groups.size());
     EXPECT_EQ(firstPicks, secondPicks);
@@ -85,7 +83,7 @@ TEST(ToolPolicy, ReachesForAToolOnlyWhenTheMoveWouldEndTheStageShort) {
     };
     for (const Case& c : cases) {
         const sim::ToolChoice choice =
-            sim::ToolPolicy::choose(modelOf(c.picture), c.chosen, c.score, c.target, c.stars);
+            sim::ToolPolicy::choose(boardOf(c.picture), c.chosen, c.score, c.target, c.stars);
         EXPECT_EQ(choice.kind, c.kind) << c.what;
         if (c.kind == Kind::Hammer) {
             EXPECT_EQ(choice.cell, c.hammerCell) << c.what;
@@ -93,13 +91,11 @@ TEST(ToolPolicy, ReachesForAToolOnlyWhenTheMoveWouldEndTheStageShort) {
     }
 }
 
-class PlayerStrength : public SimFixture {};
-
-TEST_F(PlayerStrength, LookaheadBeatsGreedyOnTheSameDeals) {
+TEST(PlayerStrength, LookaheadBeatsGreedyOnTheSameDeals) {
     constexpr int kGames = 6;
     constexpr int kStages = 2;
     auto playAll = [](sim::StrategyKind kind, double* meanScore, double* meanTilesLeft) {
-        const sim::GamePlayer player({kind, 500, kStages, false, 0});
+        const sim::GamePlayer player({kind, 500, kStages, false, 0, false});
         double score = 0.0, tiles = 0.0;
         int stages = 0;
         for (int i = 0; i < kGames; ++i) {

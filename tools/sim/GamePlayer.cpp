@@ -1,23 +1,15 @@
-// Plays whole games on the real board manager, headless on the virtual clock, choosing every tap
-// with a strategy, and records each stage.
+// Plays whole games with a strategy choosing every move, on the rules core or on the real game
+// screen, and records each stage.
 #include "tools/sim/GamePlayer.h"
 
 #include <memory>
-#include <optional>
 
-#include "board/ScoreManager.h"
-#include "engine/core/Random.h"
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
-#include "tools/sim/BoardModel.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Score.h"
 #include "tools/sim/ToolPolicy.h"
 
 namespace sim {
 namespace {
-
-engine::Store& store() { return engine::Store::shared(); }
-int storedScore() { return store().getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT); }
-int storedStage() { return store().getInt(keys::CURRENT_STAGE, keys::CURRENT_STAGE_DEFAULT); }
 
 // The strategy's own seed for a game, well apart from its neighbours' (splitmix64).
 uint64_t strategySeed(uint64_t seed, int index) {
@@ -27,97 +19,99 @@ uint64_t strategySeed(uint64_t seed, int index) {
     return z ^ (z >> 31);
 }
 
+std::string moveLine(const std::string& what, int cell, const Table& table) {
+    const rules::Game game = table.game();
+    return what + " " + std::to_string(cell) + " -> " + table.board().text() + " score " + std::to_string(game.score) +
+           " stage " + std::to_string(game.stage) + " stars " + std::to_string(game.stars);
+}
+
 }  // namespace
 
-bool GamePlayer::playTurn(GameTable& table, Strategy& strategy, StageResult& stage, int* pointsGained,
-                          std::string* error) const {
-    const std::string text = table.manager().boardText();
-    const std::optional<BoardModel> model = BoardModel::fromText(text);
-    if (!model) {
-        *error = "board text unusable: " + text;
-        return false;
-    }
-    const int cell = strategy.chooseGroup(*model);
+bool GamePlayer::playTurn(Table& table, Strategy& strategy, StageResult& stage, int* pointsGained,
+                          std::string* move, std::string* error) const {
+    const rules::Board board = table.board();
+    const int cell = strategy.chooseGroup(board);
     if (cell < 0) {
-        *error = "the board takes touches but has no group: " + text;
+        *error = "the board takes touches but has no group: " + board.text();
         return false;
     }
     if (settings_.tools) {
-        const int stars = store().getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-        const ToolChoice tool =
-            ToolPolicy::choose(*model, cell, storedScore(), ScoreManager::getTargetScore(stage.stage), stars);
+        const rules::Game game = table.game();
+        const ToolChoice tool = ToolPolicy::choose(board, cell, game.score, game.target(), game.stars);
         if (tool.kind == ToolChoice::Kind::Dice && table.dice()) {
             ++stage.dice;
             *pointsGained = 0;
+            *move = moveLine("dice", -1, table);
             return true;
         }
         if (tool.kind == ToolChoice::Kind::Hammer && table.hammerAt(tool.cell)) {
             ++stage.hammers;
-            *pointsGained = ScoreManager::getScore(1);
+            *pointsGained = rules::points(1);
+            *move = moveLine("hammer", tool.cell, table);
             return true;
         }
     }
-    const int expected = static_cast<int>(model->groupCells(cell).size());
+    const int expected = static_cast<int>(board.group(cell).size());
     const int cleared = table.clearGroupAt(cell);
     if (cleared != expected) {
-        *error = "the board cleared " + std::to_string(cleared) + " tiles where the model has " +
-                 std::to_string(expected) + " on " + text;
+        *error = "the table cleared " + std::to_string(cleared) + " tiles where the group has " +
+                 std::to_string(expected) + " on " + board.text();
         return false;
     }
     ++stage.moves;
-    *pointsGained = ScoreManager::getScore(cleared);
+    *pointsGained = rules::points(cleared);
+    *move = moveLine("clear", cell, table);
     return true;
 }
 
-GameResult GamePlayer::play(int index) const {
+GameResult GamePlayer::play(int index, std::vector<std::string>* moves) const {
     GameResult result;
     result.index = index;
-    store().resetInMemory();
-    engine::Random::shared().seed(settings_.seed + static_cast<uint64_t>(index));
+    const uint64_t dealSeed = settings_.seed + static_cast<uint64_t>(index);
+    const std::unique_ptr<Table> table = settings_.faithful ? makeScreenTable(dealSeed) : makeCoreTable(dealSeed);
     const std::unique_ptr<Strategy> strategy = makeStrategy(settings_.strategy, strategySeed(settings_.seed, index));
-    GameTable table;
-    table.startNewGame(settings_.tools ? settings_.stars : 0);
+    table->startNewGame(settings_.tools ? settings_.stars : 0);
 
     StageResult stage;
     stage.stage = 1;
     int stageStartScore = 0;
     while (true) {
-        const GameTable::Wait wait = table.waitForTouchOrLoss();
-        if (wait == GameTable::Wait::Lost) {
+        const Table::Wait wait = table->waitForTurn();
+        if (wait == Table::Wait::Lost) {
             result.end = GameResult::End::Lost;
             break;
         }
-        if (wait == GameTable::Wait::Stuck) {
+        if (wait == Table::Wait::Stuck) {
             result.end = GameResult::End::Failed;
-            result.error = "the board stayed busy for " + std::to_string(static_cast<int>(GameTable::kLongestWait)) +
-                           " s in stage " + std::to_string(stage.stage);
+            result.error = "the board stayed busy in stage " + std::to_string(stage.stage);
             break;
         }
-        const int scoreBefore = storedScore();
+        const int scoreBefore = table->game().score;
         int gained = 0;
-        if (!playTurn(table, *strategy, stage, &gained, &result.error)) {
+        std::string move;
+        if (!playTurn(*table, *strategy, stage, &gained, &move, &result.error)) {
             result.end = GameResult::End::Failed;
             break;
         }
-        const bool passed = store().getBool(keys::CAN_CONTINUE, keys::CAN_CONTINUE_DEFAULT);
-        if (passed && storedStage() == stage.stage) continue;  // the stage goes on
+        if (moves) moves->push_back(move);
+        const rules::Game game = table->game();
+        if (game.canContinue && game.stage == stage.stage) continue;  // the stage goes on
 
-        const int scoreNow = storedScore();
-        stage.passed = passed;
-        stage.bonus = scoreNow - scoreBefore - gained;
-        stage.points = scoreNow - stage.bonus - stageStartScore;
-        stage.tilesLeft = static_cast<int>(table.manager().remainMahjongs.size());
+        stage.passed = game.canContinue;
+        stage.bonus = game.score - scoreBefore - gained;
+        stage.points = game.score - stage.bonus - stageStartScore;
+        stage.tilesLeft = table->tilesLeft();
         result.stages.push_back(stage);
-        if (!passed) continue;  // on to the continue dialog
+        if (!stage.passed) continue;  // on to the continue dialog
         if ((settings_.stageLimit > 0 && stage.stage >= settings_.stageLimit) || stage.stage >= kMostStages) {
             result.end = GameResult::End::StageLimit;
             break;
         }
         stage = StageResult{};
-        stage.stage = storedStage();
-        stageStartScore = scoreNow;
+        stage.stage = game.stage;
+        stageStartScore = game.score;
     }
-    result.finalScore = storedScore();
+    result.finalScore = table->game().score;
     return result;
 }
 

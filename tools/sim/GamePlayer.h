@@ -1,13 +1,14 @@
-// Plays whole games on the real board manager, headless on the virtual clock, choosing every tap
-// with a strategy, and records each stage.
+// Plays whole games with a strategy choosing every move, on the rules core or, faithfully, on the
+// real game screen, and records each stage (and, when asked, every move).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/sim/GameResult.h"
-#include "tools/sim/GameTable.h"
 #include "tools/sim/Strategy.h"
+#include "tools/sim/Table.h"
 
 namespace sim {
 
@@ -17,6 +18,7 @@ struct GameSettings {
     int stageLimit = 0;  // stop a game after this stage; 0: play until a stage is lost
     bool tools = false;
     int stars = 0;       // the star budget of each game when tools are on
+    bool faithful = false;  // on the game screen instead of the rules core
 };
 
 class GamePlayer {
@@ -25,13 +27,16 @@ public:
     static constexpr int kMostStages = 200;
 
     explicit GamePlayer(GameSettings settings) : settings_(settings) {}
-    // Game `index` is dealt from seed + index. The engine must have been prepared (SimEngine).
-    GameResult play(int index) const;
+    // Game `index` is dealt from seed + index. Faithful games need the engine prepared
+    // (SimEngine) and play one at a time; core games may play on any number of threads. With
+    // `moves`, every move is appended as a line: what was played and the board, score and stars
+    // after it.
+    GameResult play(int index, std::vector<std::string>* moves = nullptr) const;
 
 private:
     // Plays one decision (a group, or a tool) on the table; counts it in `stage` and sets the
-    // group points it made. False, with `error` set, when the board and the model disagree.
-    bool playTurn(GameTable& table, Strategy& strategy, StageResult& stage, int* pointsGained,
+    // group points it made. False, with `error` set, when the table did not do what was asked.
+    bool playTurn(Table& table, Strategy& strategy, StageResult& stage, int* pointsGained, std::string* move,
                   std::string* error) const;
 
     GameSettings settings_;

@@ -1,7 +1,6 @@
-// What one simulated game produced, stage by stage, and its one-line text form for the worker pipe.
+// What one simulated game produced, stage by stage.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,6 @@ struct GameResult {
     std::vector<StageResult> stages;
     std::string error;
     bool operator==(const GameResult&) const = default;
-
-    // One line without a newline; parse(encode()) gives the result back.
-    std::string encode() const;
-    static std::optional<GameResult> parse(const std::string& line);
 };
 
 }  // namespace sim

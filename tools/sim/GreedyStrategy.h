@@ -7,7 +7,7 @@ namespace sim {
 
 class GreedyStrategy : public Strategy {
 public:
-    int chooseGroup(const BoardModel& board) override;
+    int chooseGroup(const rules::Board& board) override;
 };
 
 }  // namespace sim

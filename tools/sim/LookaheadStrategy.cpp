@@ -4,50 +4,58 @@
 
 #include <algorithm>
 
-#include "board/ScoreManager.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Score.h"
 
 namespace sim {
 namespace {
-int mostPlentifulKind(const BoardModel& board) {
+
+int mostPlentifulKind(const rules::Board& board) {
     const auto counts = board.kindCounts();
     return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
+
+// Clears the group holding `cell`; returns its points.
+int clearGroup(rules::Board& board, int cell) {
+    const rules::CellList group = board.group(cell);
+    board.clear(group);
+    return rules::points(static_cast<int>(group.size()));
+}
+
 }  // namespace
 
-int LookaheadStrategy::rollout(BoardModel board, std::vector<int>& cells) {
+int LookaheadStrategy::rollout(rules::Board board, std::vector<int>& cells) {
     const int saved = mostPlentifulKind(board);
     int value = 0;
-    std::vector<Group> groups = board.groups();
-    std::vector<int> choice;
+    rules::GroupInfos groups = board.groups();
+    rules::FixedList<int, rules::kCells / 2> choice;
     while (!groups.empty()) {
         choice.clear();
         for (size_t i = 0; i < groups.size(); ++i)
             if (groups[i].kind != saved) choice.push_back(static_cast<int>(i));
-        const Group g = choice.empty()
-                            ? groups[std::uniform_int_distribution<size_t>(0, groups.size() - 1)(random_)]
-                            : groups[choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random_)]];
-        board.clearGroup(g.cell);
-        value += ScoreManager::getScore(g.size);
+        const rules::GroupInfo g =
+            choice.empty() ? groups[std::uniform_int_distribution<size_t>(0, groups.size() - 1)(random_)]
+                           : groups[choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random_)]];
+        value += clearGroup(board, g.cell);
         cells.push_back(g.cell);
         groups = board.groups();
     }
-    return value + ScoreManager::getBonusScore(board.tileCount(), BoardModel::kBonusBase);
+    return value + rules::bonus(board.tileCount(), rules::kBonusBase);
 }
 
-int LookaheadStrategy::chooseGroup(const BoardModel& board) {
-    const std::vector<Group> groups = board.groups();
+int LookaheadStrategy::chooseGroup(const rules::Board& board) {
+    const rules::GroupInfos groups = board.groups();
     if (groups.empty()) return -1;
     if (!(board == expected_) || bestLine_.empty()) {
         bestLine_.clear();
         bestValue_ = -1;
     }
     std::vector<int> line;
-    for (const Group& g : groups) {
+    for (const rules::GroupInfo& g : groups) {
         for (int r = 0; r < rollouts_; ++r) {
-            BoardModel next = board;
-            next.clearGroup(g.cell);
+            rules::Board next = board;
             line.assign(1, g.cell);
-            const int value = ScoreManager::getScore(g.size) + rollout(next, line);
+            const int value = clearGroup(next, g.cell) + rollout(next, line);
             if (value > bestValue_) {
                 bestValue_ = value;
                 bestLine_ = line;
@@ -56,8 +64,7 @@ int LookaheadStrategy::chooseGroup(const BoardModel& board) {
     }
     const int cell = bestLine_.front();
     expected_ = board;
-    const int cleared = expected_.clearGroup(cell);
-    bestValue_ -= ScoreManager::getScore(cleared);
+    bestValue_ -= clearGroup(expected_, cell);
     bestLine_.erase(bestLine_.begin());
     return cell;
 }

@@ -15,18 +15,18 @@ public:
 
     explicit LookaheadStrategy(uint64_t seed, int rolloutsPerGroup = kDefaultRollouts)
         : random_(seed), rollouts_(rolloutsPerGroup) {}
-    int chooseGroup(const BoardModel& board) override;
+    int chooseGroup(const rules::Board& board) override;
 
 private:
     // Plays `board` to the end of the stage: groups of any kind but the most plentiful one at
     // random while there are such, then any. Appends the cells played; returns the points made
     // plus the bonus.
-    int rollout(BoardModel board, std::vector<int>& cells);
+    int rollout(rules::Board board, std::vector<int>& cells);
 
     std::mt19937_64 random_;
     int rollouts_;
     // The best line known from `expected_` on, and what it is worth from there.
-    BoardModel expected_;
+    rules::Board expected_;
     std::vector<int> bestLine_;
     int bestValue_ = -1;
 };

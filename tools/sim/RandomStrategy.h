@@ -10,7 +10,7 @@ namespace sim {
 class RandomStrategy : public Strategy {
 public:
     explicit RandomStrategy(uint64_t seed) : random_(seed) {}
-    int chooseGroup(const BoardModel& board) override;
+    int chooseGroup(const rules::Board& board) override;
 
 private:
     std::mt19937_64 random_;

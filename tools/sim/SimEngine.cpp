@@ -29,12 +29,8 @@ public:
     }
 };
 
-// The lines every stage end writes ("over!", "game is over 12", "game is over tool 3"), and the
-// flush of the in-memory store, which has no file to write by design.
-bool isRoutineLine(const std::string& line) {
-    return line == "over!" || line.rfind("game is over", 0) == 0 ||
-           line == "store flush failed: no data folder is open";
-}
+// The flush of the in-memory store, which has no file to write by design.
+bool isRoutineLine(const std::string& line) { return line == "store flush failed: no data folder is open"; }
 
 }  // namespace
 

@@ -23,7 +23,9 @@ engine::ArgParser describe(SimOptions& o) {
     p.choice("--strategy", "NAME", o.strategy, strategies,
              "random, greedy (largest group) or lookahead (default greedy)");
     p.integer("--stages", "K", o.stages, 0, 100000, "stop each game after stage K (default: play until a stage is lost)");
-    p.integer("--threads", "T", o.threads, 1, kMostThreads, "worker processes (default 1); the report is the same for any T");
+    p.integer("--threads", "T", o.threads, 1, kMostThreads, "worker threads (default 1); the report is the same for any T");
+    p.flag("--faithful", o.faithful,
+           "play on the real game screen, its animations and touches (one game at a time, slow)");
     p.flag("--tools", o.tools, "let the player use the dice and the hammer");
     p.integer("--stars", "N", o.stars, 0, 1'000'000, "star budget of each game for the tools (default 6)");
     p.text("--csv", "FILE", o.csvFile, "also write the per-stage figures as CSV");
@@ -42,13 +44,17 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& options
         error = "--stars is the tools' budget: add --tools";
         return false;
     }
+    if (options.faithful && options.threads > 1 && !options.help) {
+        error = "--faithful plays one game at a time on the one game screen: leave out --threads";
+        return false;
+    }
     return true;
 }
 
 std::string SimOptions::usage() {
     SimOptions scratch;
     return "Usage: lantilo-sim [options]\n"
-           "Plays whole games of Lantilo headless on the real board rules and reports, per stage,\n"
+           "Plays whole games of Lantilo on the game's rules and reports, per stage,\n"
            "how many games reach and pass it, the points made, the tiles left and the bonus.\n"
            "\n" +
            describe(scratch).help();

@@ -17,6 +17,7 @@ struct SimOptions {
     StrategyKind strategy = StrategyKind::Greedy;
     int stages = 0;  // 0: every game runs until a stage is lost
     int threads = 1;
+    bool faithful = false;  // play on the game screen instead of the rules core
     bool tools = false;
     int stars = kDefaultStars;
     std::string csvFile;

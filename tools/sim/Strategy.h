@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/sim/BoardModel.h"
+#include "board/rules/Board.h"
 
 namespace sim {
 
@@ -19,11 +19,11 @@ class Strategy {
 public:
     virtual ~Strategy() = default;
     // A cell of the group to clear; the board has at least one group of two or more tiles.
-    virtual int chooseGroup(const BoardModel& board) = 0;
+    virtual int chooseGroup(const rules::Board& board) = 0;
 };
 
-// A fresh strategy for one game; `seed` drives whatever it draws (never the engine's random
-// source, so that the game's own draws are those a player's game would make).
+// A fresh strategy for one game; `seed` drives whatever it draws (never the game's deal stream,
+// so that the game's own draws are those a player's game would make).
 std::unique_ptr<Strategy> makeStrategy(StrategyKind kind, uint64_t seed);
 
 }  // namespace sim

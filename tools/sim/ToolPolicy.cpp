@@ -2,38 +2,41 @@
 // the stage short of its target: the hammer if one blow puts more tiles into groups, else the dice.
 #include "tools/sim/ToolPolicy.h"
 
-#include "board/ScoreManager.h"
-#include "tools/sim/GameTable.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Score.h"
 
 namespace sim {
 
-ToolChoice ToolPolicy::choose(const BoardModel& board, int chosenCell, int score, int target, int stars) {
-    BoardModel after = board;
-    const int cleared = after.clearGroup(chosenCell);
+ToolChoice ToolPolicy::choose(const rules::Board& board, int chosenCell, int score, int target, int stars) {
+    rules::Board after = board;
+    const rules::CellList group = board.group(chosenCell);
+    after.clear(group);
     if (after.hasMove()) return {};
-    const int stageEnd = score + ScoreManager::getScore(cleared) +
-                         ScoreManager::getBonusScore(after.tileCount(), BoardModel::kBonusBase);
+    const int stageEnd = score + rules::points(static_cast<int>(group.size())) +
+                         rules::bonus(after.tileCount(), rules::kBonusBase);
     if (stageEnd >= target) return {};
     int tilesAfter = 0;
     const int cell = bestHammerCell(board, &tilesAfter);
-    if (stars >= GameTable::kHammerCost && cell >= 0 && tilesAfter > tilesInGroups(board))
+    if (stars >= rules::kHammerCost && cell >= 0 && tilesAfter > tilesInGroups(board))
         return {ToolChoice::Kind::Hammer, cell};
-    if (stars >= GameTable::kDiceCost) return {ToolChoice::Kind::Dice, -1};
+    if (stars >= rules::kDiceCost) return {ToolChoice::Kind::Dice, -1};
     return {};
 }
 
-int ToolPolicy::tilesInGroups(const BoardModel& board) {
+int ToolPolicy::tilesInGroups(const rules::Board& board) {
     int tiles = 0;
-    for (const Group& g : board.groups()) tiles += g.size;
+    for (const rules::GroupInfo& g : board.groups()) tiles += g.size;
     return tiles;
 }
 
-int ToolPolicy::bestHammerCell(const BoardModel& board, int* tilesAfter) {
+int ToolPolicy::bestHammerCell(const rules::Board& board, int* tilesAfter) {
     int best = -1, bestTiles = -1;
-    for (int cell = 0; cell < BoardModel::kCells; ++cell) {
+    for (int cell = 0; cell < rules::kCells; ++cell) {
         if (!board.isLive(cell)) continue;
-        BoardModel after = board;
-        after.removeTile(cell);
+        rules::Board after = board;
+        rules::CellList one;
+        one.push_back(static_cast<std::uint8_t>(cell));
+        after.clear(one);
         const int tiles = tilesInGroups(after);
         if (tiles > bestTiles) {
             best = cell;

@@ -1,5 +1,8 @@
-// lantilo-sim: plays many games headless on the real board rules and reports per stage.
+// lantilo-sim: plays many games on the game's rules and reports per stage.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,13 @@ bool writeFile(const std::string& path, const std::string& text) {
     return false;
 }
 
+// CPU time of the whole process, every thread included.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,21 +50,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    sim::SimEngine::prepare(sim::SimEngine::resourceDir());
-    sim::GamePlayer player({options.strategy, options.seed, options.stages, options.tools, options.stars});
+    if (options.faithful) sim::SimEngine::prepare(sim::SimEngine::resourceDir());
+    const sim::GamePlayer player(
+        {options.strategy, options.seed, options.stages, options.tools, options.stars, options.faithful});
     sim::ProgressBar bar(stderr);
-    std::vector<sim::GameResult> results;
-    const bool complete = sim::WorkerPool::run(
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    const std::vector<sim::GameResult> results = sim::WorkerPool::run(
         options.games, options.threads, [&player](int index) { return player.play(index); },
-        [&bar](int done, int total) { bar.update(done, total); }, results, error);
+        [&bar](int done, int total) { bar.update(done, total); });
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = processCpuSeconds() - cpuStart;
     bar.finish();
-    if (!complete) {
-        std::fprintf(stderr, "lantilo-sim: %s\n", error.c_str());
-        return 1;
-    }
 
     const sim::Report report = sim::Report::build(results, options);
     std::fputs(report.table().c_str(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "lantilo-sim: %d games in %.2f s (%.0f games/s), %.2f s of CPU over all threads (%.0f games per CPU second)\n",
+                 options.games, wall, options.games / std::max(wall, 1e-9), cpu, options.games / std::max(cpu, 1e-9));
     int status = report.failed > 0 ? 1 : 0;
     if (!options.csvFile.empty() && !writeFile(options.csvFile, report.csv())) {
         std::fprintf(stderr, "lantilo-sim: cannot write %s\n", options.csvFile.c_str());
