@@ -7,17 +7,17 @@
 #include "board/MahjongManager.h"
 #include "board/rules/Board.h"
 #include "engine/core/Director.h"
-#include "engine/core/Label.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
+#include "screens/SceneGame.h"
 #include "tools/sim/SimEngine.h"
 
 namespace {
 
 bool isUsable(const std::string& text) { return rules::Board::fromText(text).has_value(); }
 
-// A running scene holding a real board manager, kept until the process ends and never destroyed
-// at exit, when the director is already gone.
+// The game screen's board manager in a running scene, kept until the process ends and never
+// destroyed at exit, when the director is already gone.
 MahjongManagerPtr* current = nullptr;
 
 MahjongManager& manager() {
@@ -25,13 +25,9 @@ MahjongManager& manager() {
         sim::SimEngine::prepare(sim::SimEngine::resourceDir());
         auto& director = engine::Director::shared();
         director.reset();
-        auto scene = engine::Scene::create();
-        auto layer = engine::Layer::create();
-        scene->addChild(layer);
+        auto scene = SceneGame::createScene(false);
+        current = new MahjongManagerPtr(std::dynamic_pointer_cast<SceneGame>(scene->getChildren().front())->mahjongManager);
         director.runWithScene(scene);
-        auto label = [] { return engine::Label::create("", "FZJZJT.ttf", 40.f); };
-        current = new MahjongManagerPtr(MahjongManager::create(layer.get(), label(), label(), label(), engine::Node::create()));
-        layer->addChild(*current);
         director.step(0.0);
     }
     return **current;

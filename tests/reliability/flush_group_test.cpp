@@ -10,10 +10,10 @@
 #include "board/MahjongManager.h"
 #include "board/rules/Rules.h"
 #include "engine/core/Director.h"
-#include "engine/core/Label.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "reliability_helpers.h"
+#include "screens/SceneGame.h"
 #include "tools/sim/SimEngine.h"
 
 namespace reliability {
@@ -78,18 +78,14 @@ std::string fullBoard(const std::string& bottomRow) {
     return text;
 }
 
-// A running scene holding a real board manager, as the game screen builds it.
+// The game screen with its board manager, running; the board is built again for each case.
 struct BoardTable {
     BoardTable() {
         auto& director = engine::Director::shared();
         director.reset();
-        auto scene = engine::Scene::create();
-        auto layer = engine::Layer::create();
-        scene->addChild(layer);
+        auto scene = SceneGame::createScene(false);
+        manager = std::dynamic_pointer_cast<SceneGame>(scene->getChildren().front())->mahjongManager;
         director.runWithScene(scene);
-        auto label = [] { return engine::Label::create("", "FZJZJT.ttf", 40.f); };
-        manager = MahjongManager::create(layer.get(), label(), label(), label(), engine::Node::create());
-        layer->addChild(manager);
         director.step(0.0);  // enters the scene, so that actions run
     }
     ~BoardTable() { engine::Director::shared().reset(); }
@@ -100,7 +96,8 @@ struct BoardTable {
     MahjongManagerPtr manager;
 };
 
-// Each board move on a real board manager: exactly one write, and the file then holds the move.
+// Each board move on the game screen's board manager: exactly one write, and the file then holds
+// the move.
 TEST_F(FlushGroupTest, EveryBoardMoveIsOneWriteOfItsFinalState) {
     enum class End { No, Yes, Either };
     struct Case {
