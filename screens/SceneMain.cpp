@@ -30,9 +30,9 @@ constexpr float HIGH_SCORE_TOP_MARGIN = 10.f;
 constexpr float CONTINUE_SLIDE_SECONDS = 0.5f;
 constexpr float SETTINGS_FADE_SECONDS = 0.3f;
 constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
-// The star count sits on its plate as on the game screen.
+// The star count on its plate, in the game screen's size, kept off the plate's rim.
 constexpr float STAR_FONT_SIZE = 32.f;
-const engine::Vec2 STAR_LABEL_OFFSET{-6.f, -2.f};
+constexpr float STAR_LABEL_MARGIN = 10.f;
 }  // namespace
 
 SceneMain::Language SceneMain::languageForRegion(int region) {
@@ -114,17 +114,29 @@ void SceneMain::initHighScoreLabel(const std::string& text, const std::string& f
 }
 
 void SceneMain::initStarLabel() {
-    auto starPanel = frontend::findNode(rootNode, "starPanel");
     starLabel = engine::Label::create("", frontend::FONT_SIMPLIFIED, STAR_FONT_SIZE);
     starLabel->setAnchorPoint({0.5f, 0.5f});
-    if (starPanel) starLabel->setPosition(starPanel->getPosition() + STAR_LABEL_OFFSET);
-    starLabel->setVisible(starPanel != nullptr);
     rootNode->addChild(starLabel);
+    auto starPanel = frontend::findNode(rootNode, "starPanel");
+    starLabel->setVisible(starPanel != nullptr);
+    if (starPanel) {
+        // The count takes the plate's room right of its star, centred there.
+        const engine::Rect plate = starPanel->getBoundingBox();
+        float left = STAR_LABEL_MARGIN;
+        if (auto icon = starPanel->getChildByName("starIcon"))
+            left = icon->getBoundingBox().origin.x + icon->getBoundingBox().size.width;
+        const float right = plate.size.width - STAR_LABEL_MARGIN;
+        starLabelRoom = std::max(right - left - STAR_LABEL_MARGIN, 1.f);
+        starLabel->setPosition(plate.origin.x + (left + right) / 2, starPanel->getPositionY());
+    }
     showStars();
 }
 
 void SceneMain::showStars() {
     starLabel->setString(std::to_string(GameStore::loadGame().stars));
+    // A count too long for the plate is drawn smaller instead of running over its edge.
+    const float width = starLabel->getContentSize().width;
+    starLabel->setScale(width > starLabelRoom ? starLabelRoom / width : 1.f);
 }
 
 void SceneMain::initPanels() {
