@@ -1,4 +1,7 @@
 // The continue and exit dialogs after a lost stage, and the pause button.
+#include <functional>
+
+#include "animation/AnimationController.h"
 #include "engine/core/Director.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
@@ -134,14 +137,43 @@ TEST_F(SceneGameDialogs, PausePushesThePauseScreenAndTheGameGoesOnAfterwards) {
     EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), 45) << "the selection survived the pause";
 }
 
-TEST_F(SceneGameDialogs, PauseWorksWhileTheBoardIsBusy) {
-    engine::Store::shared().setString(keys::MAHJONG, boardFromRows(kPlayRows));
-    startScreen(true);
-    ASSERT_FALSE(board().canTouch) << "the stage opening is playing";
-    screen->btnPauseCall();
-    EXPECT_EQ(clicks(), 1);
-    advance(0.5);
-    EXPECT_EQ(engine::Director::shared().getRunningScene(), pauseScene);
+// The pause button works whatever the board is doing: during a clear's animation, the end of a
+// stage or with the hammer armed. The touch shield takes every touch while it is up, the pause
+// press too: during the stage opening, the first 0.2 s of a shuffle and the way back to the menu.
+// The continue dialog covers the screen and takes the presses beside its own buttons.
+TEST_F(SceneGameDialogs, PausePressWorksUnlessTheShieldOrADialogCoversIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool pauses;
+    };
+    auto& store = engine::Store::shared();
+    const Case cases[] = {
+        {"board idle", [&] { startScreen(false); }, true},
+        {"clear animating", [&] { startScreen(false); tapCell(0, 4); tapCell(0, 4); ASSERT_FALSE(board().canTouch); }, true},
+        {"hammer armed", [&] { store.setInt(keys::STAR_NUM, 1); startScreen(false); ASSERT_TRUE(press("btnHammer")); ASSERT_TRUE(screen->isHammerMode); }, true},
+        {"stage end", [&] { store.setString(keys::MAHJONG, boardFromRows(kLastMoveRows)); startScreen(false);
+                            tapCell(3, 0); tapCell(3, 0); advance(1.0); ASSERT_FALSE(screen->layerContinue->isVisible()); }, true},
+        {"stage opening (shield)", [&] { startScreen(true); advance(1.0); ASSERT_TRUE(board().animController->touchShield->isVisible()); }, false},
+        {"shuffle (shield)", [&] { store.setInt(keys::STAR_NUM, 3); startScreen(false); ASSERT_TRUE(press("btnDice"));
+                                   ASSERT_TRUE(board().animController->touchShield->isVisible()); }, false},
+        {"continue dialog", [&] { loseStageTwo(0); }, false},
+        {"way back to the menu (shield)", [&] { loseStageTwo(0); ASSERT_TRUE(press("btnClose")); ASSERT_TRUE(press("btnOk"));
+                                                ASSERT_TRUE(board().animController->touchShield->isVisible()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        engine::Store::shared().setString(keys::MAHJONG, boardFromRows(kPlayRows));
+        c.prepare();
+        if (HasFatalFailure()) return;
+        audio->clear();
+        ASSERT_TRUE(press("btnPause")) << "the button is there to press";
+        advance(0.5);
+        EXPECT_EQ(clicks(), c.pauses ? 1 : 0);
+        EXPECT_EQ(engine::Director::shared().getRunningScene() == pauseScene, c.pauses);
+    }
 }
 
 }  // namespace
