@@ -82,7 +82,7 @@ void BoardFixture::SetUp() {
     resetStore();
     engine::Random::seedStreams(20240611);
     auto& resources = engine::Resources::shared();
-    resources.setSearchPaths({LANTILO_SOURCE_RES_DIR});
+    resources.setSearchPaths({LANTILO_TEST_SOURCE_DIR "/../res"});
     resources.setImageInfo(std::make_shared<FixedImageInfo>());
     audio = std::make_shared<engine::RecordingAudio>();
     engine::Audio::setShared(audio);

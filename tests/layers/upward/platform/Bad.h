@@ -1,0 +1,2 @@
+// The platform reaching up into the screens: refused.
+#include "screens/SceneGame.h"
