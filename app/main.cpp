@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
+#include "engine/backend/Window.h"
 #include "engine/core/Director.h"
 #include "engine/core/FolderLock.h"
 #include "engine/core/Http.h"
@@ -120,6 +122,23 @@ private:
     engine::FolderLock lock_;
 };
 
+// The window's loop; LANTILO_FRAME_LOG names a file that gets one line of timings per frame, and
+// LANTILO_CHECK_DRAWING=1 compares every frame drawn with the whole frame drawn again.
+void runWindow() {
+    engine::Window& window = *engine::Backend::window();
+    const char* check = std::getenv("LANTILO_CHECK_DRAWING");
+    window.setCheckDrawing(check && *check && std::string(check) != "0");
+    engine::MainLoop loop(window);
+    const char* logPath = std::getenv("LANTILO_FRAME_LOG");
+    std::FILE* frameLog = logPath && *logPath ? std::fopen(logPath, "w") : nullptr;
+    if (logPath && *logPath && !frameLog) {
+        engine::logWarning("frame log: cannot write \"%s\"", logPath);
+    }
+    loop.setFrameLog(frameLog);
+    loop.run();
+    if (frameLog) std::fclose(frameLog);
+}
+
 bool writeScreenshot(const std::string& file) {
     auto* renderer = engine::Director::shared().renderer();
     if (!renderer) return false;
@@ -190,14 +209,10 @@ int main(int argc, char** argv) {
         }
         if (options.headless) {
             runHeadless(script.get());
-        } else if (script) {
-            // A scripted run in a window: the same scenario, watched at real speed.
-            driveScriptEachFrame(script.get());
-            engine::MainLoop loop(*engine::Backend::window());
-            loop.run();
         } else {
-            engine::MainLoop loop(*engine::Backend::window());
-            loop.run();
+            // A scripted run in a window: the same scenario, watched at real speed.
+            if (script) driveScriptEachFrame(script.get());
+            runWindow();
         }
         if (script && script->failed()) {
             std::fprintf(stderr, "lantilo: %s\n", script->error().c_str());

@@ -1,6 +1,8 @@
-// Backend costs: a game-sized frame (150 tile pictures, 30 labels, 20 effect nodes at 640 x 960)
-// updated and drawn by the software renderer and by the window's renderer, and the time from
-// starting the backend to the first presented frame.
+// Backend drawing costs, in process CPU time (every thread counts: the picture decoders, a GL
+// driver's rasterising threads). A screen like the game's at 640 x 960: a full-screen background,
+// a frame, a 10 x 10 board of tiles, 30 labels. Measured: a frame where only an idle pulse moves,
+// a frame of a fall and a column shift, a frame of fireworks, the whole frame redrawn, the window
+// renderer, and the start of the backend to the first presented frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/FontCache.h"
@@ -28,23 +31,29 @@ namespace {
 
 const Size kFrame{640.f, 960.f};
 
-// Five 70 x 90 tile pictures and a glow, written once into a temporary folder.
+void savePicture(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a, int border) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
+    if (border > 0) {
+        SDL_Rect inner{border, border, w - 2 * border, h - 2 * border};
+        SDL_FillRect(s, &inner, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    }
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+// The pictures, written once into a temporary folder: background, frame, five tiles, a spark.
 const std::string& pictureFolder() {
     static const std::string folder = [] {
         std::string dir = (std::filesystem::temp_directory_path() / ("lantilo-bench-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
+        savePicture(dir + "/felt.png", 1000, 1334, 12, 80, 60, 255, 0);
+        savePicture(dir + "/frame.png", 746, 926, 200, 160, 60, 255, 24);
         for (int kind = 0; kind < 5; ++kind) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 70, 90, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 240, 235, 220, 255));
-            SDL_Rect face{8, 10, 54, 70};
-            SDL_FillRect(s, &face, SDL_MapRGBA(s->format, 40 * kind, 120, 200 - 30 * kind, 255));
-            IMG_SavePNG(s, (dir + "/tile" + std::to_string(kind) + ".png").c_str());
-            SDL_FreeSurface(s);
+            savePicture(dir + "/tile" + std::to_string(kind) + ".png", 70, 88, Uint8(240 - 30 * kind), 230,
+                        Uint8(200 + 10 * kind), 255, 0);
         }
-        SDL_Surface* glow = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(glow, nullptr, SDL_MapRGBA(glow->format, 255, 240, 160, 160));
-        IMG_SavePNG(glow, (dir + "/glow.png").c_str());
-        SDL_FreeSurface(glow);
+        savePicture(dir + "/spark.png", 64, 64, 255, 230, 140, 170, 0);
         return dir;
     }();
     return folder;
@@ -56,108 +65,198 @@ std::string fontFile() {
     return std::filesystem::exists(game) ? game.string() : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
-// The play screen's load: a board of tiles plus a falling row, score and tool labels (one of them
-// counting every frame), and spinning, fading, tinted effect nodes. With `modulateAll`, every
-// tile is also tinted and faded, the software renderer's worst case.
-ScenePtr gameSizedScene(bool modulateAll) {
+struct Board {
+    ScenePtr scene;
+    NodePtr board;
+    std::vector<SpritePtr> tiles;  // column by column, bottom up
+    LabelPtr score;
+};
+
+Board gameScreen() {
     Resources::shared().setSearchPaths({pictureFolder()});
-    auto scene = Scene::create();
-    for (int i = 0; i < 150; ++i) {
-        auto tile = Sprite::create("tile" + std::to_string(i % 5) + ".png");
-        tile->setPosition(40.f + 72.f * (i % 10), 160.f + 75.f * float(i / 10));
-        if (modulateAll) {
-            tile->setColor({255, 220, 200});
-            tile->setOpacity(230);
+    Board b;
+    b.scene = Scene::create();
+    const float visibleW = Director::shared().getVisibleSize().width;
+    auto felt = Sprite::create("felt.png");
+    felt->setPosition(visibleW / 2, 667.f);
+    b.scene->addChild(felt);
+    auto frame = Sprite::create("frame.png");
+    frame->setPosition(visibleW / 2, 560.f);
+    b.scene->addChild(frame);
+    b.board = Node::create();
+    b.board->setPosition((visibleW - 700.f) / 2, 123.f);
+    b.scene->addChild(b.board);
+    for (int col = 0; col < 10; ++col) {
+        for (int row = 0; row < 10; ++row) {
+            auto tile = Sprite::create("tile" + std::to_string((row + 2 * col) % 5) + ".png");
+            tile->setPosition(35.f + 70.f * col, 44.f + 88.f * row);
+            b.board->addChild(tile);
+            b.tiles.push_back(tile);
         }
-        scene->addChild(tile);
     }
     const std::string font = fontFile();
     for (int i = 0; i < 30; ++i) {
         auto label = Label::create(std::to_string(1000 * i), font, 24.f + float(i % 4) * 8.f);
-        label->setPosition(60.f + 110.f * (i % 6), 1300.f - 40.f * float(i / 6));
-        if (i == 0) label->enableOutline({0, 0, 0, 255}, 2);  // the score, counting every frame
-        scene->addChild(label, 2);
+        label->setPosition(80.f + 110.f * (i % 6), 1300.f - 36.f * float(i / 6));
+        if (i == 0) {
+            label->enableOutline({0, 0, 0, 255}, 2);
+            b.score = label;
+        }
+        b.scene->addChild(label, 2);
     }
-    for (int i = 0; i < 20; ++i) {
-        auto glow = Sprite::create("glow.png");
-        glow->setPosition(80.f + 30.f * i, 600.f);
-        glow->setColor({255, 200, 120});
-        glow->runAction(act::repeatForever(act::spawn(
-            {act::rotateBy(0.8f, 360.f), act::sequence({act::fadeTo(0.4f, 60), act::fadeTo(0.4f, 255)}),
-             act::sequence({act::scaleTo(0.4f, 1.6f), act::scaleTo(0.4f, 1.f)})})));
-        scene->addChild(glow, 3);
-    }
-    return scene;
+    return b;
 }
 
-// Steps a frame of 1/60 s and moves the counting score label on.
-void frame(const ScenePtr& scene, int& score) {
-    auto label = std::static_pointer_cast<Label>(scene->getChildren()[150]);
-    label->setString(std::to_string(score += 5));
-    Director::shared().step(1.0 / 60.0);
-}
-
-void runFrames(benchmark::State& state, const ScenePtr& scene) {
-    Director::shared().runWithScene(scene);
-    int score = 0;
-    frame(scene, score);  // load pictures and fonts before timing
-    for (auto _ : state) frame(scene, score);
-    state.counters["cores"] = double(sysconf(_SC_NPROCESSORS_ONLN));
-}
-
-void BM_FrameSoftwareRenderer(benchmark::State& state) {
+// The offscreen software renderer drawing changes, with pictures kept as a window keeps them.
+bool startDrawingChanges(benchmark::State& state) {
     if (!Backend::startHeadless(kFrame)) {
         state.SkipWithError(Backend::error().c_str());
-        return;
+        return false;
     }
-    // Drawing every frame (a headless start draws only when a screenshot is asked for).
+    Director::shared().setDesignResolution(750.f, 1334.f);
     Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
-        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::EveryFrame));
-    Director::shared().setDesignResolution(750.f, 1334.f);
-    runFrames(state, gameSizedScene(state.range(0) != 0));
-    state.SetLabel(state.range(0) ? "software, every tile tinted and faded" : "software");
+        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::Changes, PictureStorage{true, nullptr}));
+    return true;
+}
+
+void finish(benchmark::State& state) {
+    state.counters["cores"] = double(sysconf(_SC_NPROCESSORS_ONLN));
     Director::shared().reset();
     Backend::shutdown();
 }
-BENCHMARK(BM_FrameSoftwareRenderer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The headless start as the game uses it: frames are stepped, drawing waits for a screenshot.
-void BM_FrameHeadlessDrawingOnDemand(benchmark::State& state) {
+void step() { Director::shared().step(1.0 / 60.0); }
+
+// The board untouched, the hint's three tiles pulsing.
+void BM_IdleFrameWithTheHintPulsing(benchmark::State& state) {
+    if (!startDrawingChanges(state)) return;
+    Board b = gameScreen();
+    Director::shared().runWithScene(b.scene);
+    for (int i : {44, 45, 54}) {
+        b.tiles[size_t(i)]->runAction(act::repeatForever(act::sequence({act::scaleBy(1.f, 0.8f), act::scaleBy(1.f, 1.25f)})));
+    }
+    step();
+    for (auto _ : state) step();
+    finish(state);
+}
+BENCHMARK(BM_IdleFrameWithTheHintPulsing)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// A clear of a column's lower half: the tiles above fall, the columns to the right shift left,
+// and the score counts; over and over.
+void BM_FrameOfAFallAndAShift(benchmark::State& state) {
+    if (!startDrawingChanges(state)) return;
+    Board b = gameScreen();
+    Director::shared().runWithScene(b.scene);
+    step();
+    int frame = 0, score = 0;
+    for (auto _ : state) {
+        if (frame % 30 == 0) {  // a new clear every half second
+            for (int row = 5; row < 10; ++row) {
+                b.tiles[size_t(3 * 10 + row)]->runAction(act::sequence(
+                    {act::easeBounceOut(act::moveBy(0.2f, {0.f, -440.f})), act::moveBy(0.f, {0.f, 440.f})}));
+            }
+            for (int col = 4; col < 10; ++col) {
+                for (int row = 0; row < 10; ++row) {
+                    b.tiles[size_t(col * 10 + row)]->runAction(act::sequence(
+                        {act::wait(0.2f), act::moveBy(0.1f, {-70.f, 0.f}), act::moveBy(0.f, {70.f, 0.f})}));
+                }
+            }
+        }
+        b.score->setString(std::to_string(score += 5));
+        step();
+        ++frame;
+    }
+    finish(state);
+}
+BENCHMARK(BM_FrameOfAFallAndAShift)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// The stage end: ten bursts of 12 sparks flying out, spinning and fading over the board.
+void BM_FrameOfFireworks(benchmark::State& state) {
+    if (!startDrawingChanges(state)) return;
+    Board b = gameScreen();
+    auto effects = Node::create();
+    b.scene->addChild(effects, 3);
+    Director::shared().runWithScene(b.scene);
+    step();
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 6 == 0) {  // a burst every tenth of a second, each lasting a second
+            const float x = 150.f + float((frame * 37) % 500), y = 500.f + float((frame * 53) % 600);
+            for (int i = 0; i < 12; ++i) {
+                auto spark = Sprite::create("spark.png");
+                spark->setPosition(x, y);
+                spark->setScale(0.3f);
+                effects->addChild(spark);
+                const float dx = 160.f * float(i % 4 - 1.5f), dy = 120.f * float(i / 4 - 1);
+                spark->runAction(act::sequence({act::spawn({act::moveBy(1.f, {dx, dy}), act::rotateBy(1.f, 360.f),
+                                                            act::scaleTo(1.f, 1.2f), act::fadeOut(1.f)}),
+                                                act::removeSelf()}));
+            }
+        }
+        step();
+        ++frame;
+    }
+    finish(state);
+}
+BENCHMARK(BM_FrameOfFireworks)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// The whole frame drawn every frame (what every frame cost before only changes were drawn).
+void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {
     if (!Backend::startHeadless(kFrame)) {
         state.SkipWithError(Backend::error().c_str());
         return;
     }
     Director::shared().setDesignResolution(750.f, 1334.f);
-    runFrames(state, gameSizedScene(false));
-    Director::shared().reset();
-    Backend::shutdown();
+    Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
+        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::EveryFrame, PictureStorage{state.range(0) != 0, nullptr}));
+    Board b = gameScreen();
+    Director::shared().runWithScene(b.scene);
+    step();
+    for (auto _ : state) step();
+    state.SetLabel(state.range(0) ? "pictures at the size drawn" : "pictures as they are");
+    finish(state);
 }
-BENCHMARK(BM_FrameHeadlessDrawingOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameSoftwareRenderer)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The window's renderer as chosen for this machine (with the offscreen video driver: GL through
+// EGL, or SDL's software renderer), a fall and a shift.
 void BM_FrameWindowRenderer(benchmark::State& state) {
-    if (!Backend::startWindow("Lantilo bench", kFrame)) {
+    const RendererMode mode = state.range(0) ? RendererMode::Gpu : RendererMode::Software;
+    if (!Backend::startWindow("Lantilo bench", kFrame, mode)) {
         state.SkipWithError(Backend::error().c_str());
         return;
     }
     Director::shared().setDesignResolution(750.f, 1334.f);
-    runFrames(state, gameSizedScene(state.range(0) != 0));
-    const std::string name = Backend::window()->rendererName();
-    state.SetLabel(name + (state.range(0) ? ", every tile tinted and faded" : ""));
-    Director::shared().reset();
-    Backend::shutdown();
+    Board b = gameScreen();
+    Director::shared().runWithScene(b.scene);
+    step();
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 30 == 0) {
+            for (int col = 4; col < 10; ++col) {
+                for (int row = 0; row < 10; ++row) {
+                    b.tiles[size_t(col * 10 + row)]->runAction(
+                        act::sequence({act::moveBy(0.25f, {-70.f, 0.f}), act::moveBy(0.f, {70.f, 0.f})}));
+                }
+            }
+        }
+        step();
+    }
+    state.SetLabel(Backend::window()->rendererName());
+    finish(state);
 }
-BENCHMARK(BM_FrameWindowRenderer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWindowRenderer)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Opening the window and the sound device, building the scene, decoding its pictures and fonts,
 // and presenting the first frame.
 void BM_StartToFirstPresentedFrame(benchmark::State& state) {
     for (auto _ : state) {
-        if (!Backend::startWindow("Lantilo bench", kFrame)) {
+        if (!Backend::startWindow("Lantilo bench", kFrame, RendererMode::Software)) {
             state.SkipWithError(Backend::error().c_str());
             return;
         }
         Director::shared().setDesignResolution(750.f, 1334.f);
-        Director::shared().runWithScene(gameSizedScene(false));
+        Director::shared().runWithScene(gameScreen().scene);
         Director::shared().step(0.0);
         state.PauseTiming();
         Director::shared().reset();
@@ -166,7 +265,7 @@ void BM_StartToFirstPresentedFrame(benchmark::State& state) {
     }
     state.counters["cores"] = double(sysconf(_SC_NPROCESSORS_ONLN));
 }
-BENCHMARK(BM_StartToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstPresentedFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include "engine/backend/CurlHttpClient.h"
 #include "engine/backend/FontCache.h"
@@ -31,8 +32,19 @@ State& state() {
     return s;
 }
 
+// Pictures come and go as blocks of megabytes, on several threads. Left to itself the C library
+// raises its threshold for giving such blocks their own mapping and keeps the freed ones in its
+// per-thread heaps: 25 MB of a 60 MB game stayed resident that way. A fixed threshold hands every
+// large block back to the system when it is freed.
+void returnLargeBlocksToTheSystem() {
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 bool startSdl(Uint32 subsystems) {
     State& s = state();
+    returnLargeBlocksToTheSystem();
     if (SDL_Init(subsystems) != 0) {
         s.error = std::string("cannot start SDL: ") + SDL_GetError();
         return false;
@@ -64,19 +76,21 @@ bool Backend::startHeadless(Size framePx, std::shared_ptr<Audio> audio) {
     return true;
 }
 
-bool Backend::startWindow(const std::string& title, Size framePx) {
+bool Backend::startWindow(const std::string& title, Size framePx, RendererMode mode) {
     State& s = state();
     s.error.clear();
     if (!Window::chooseVideoDriver(s.error)) return false;
     if (!startSdl(SDL_INIT_VIDEO)) return false;
     installCommon();
-    std::unique_ptr<Window> window = Window::open(title, framePx, s.fonts, s.error);
+    std::unique_ptr<Window> window = Window::open(title, framePx, s.fonts, s.error, mode);
     if (!window) {
         shutdown();
         return false;
     }
     s.window = std::move(window);
     Director::shared().setRenderer(s.window);
+    Director::shared().setWakeHandler(&Window::wake);
+    Resources::shared().setPictureListener([](const std::string& name) { state().window->prefetch(name); });
     Audio::setShared(std::make_shared<OpenAlAudio>());
     return true;
 }
@@ -86,6 +100,8 @@ Window* Backend::window() { return state().window.get(); }
 void Backend::shutdown() {
     State& s = state();
     Director::shared().setRenderer(nullptr);
+    Director::shared().setWakeHandler(nullptr);
+    Resources::shared().setPictureListener(nullptr);
     s.window.reset();
     Audio::setShared(std::make_shared<NullAudio>());
     HttpClient::setShared(std::make_shared<OfflineHttpClient>());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/RendererChoice.h"
 #include "engine/core/Types.h"
 
 namespace engine {
@@ -21,10 +22,12 @@ public:
     // FontMetrics, the given audio (NullAudio when null) and CurlHttpClient. Sets the director's
     // frame size. False, with error() saying why, when SDL cannot start.
     static bool startHeadless(Size framePx, std::shared_ptr<Audio> audio = nullptr);
-    // A resizable window of framePx with its accelerated renderer, OpenAlAudio (silent without a
-    // sound device) and CurlHttpClient. False, with error() saying why (for example "no display"),
-    // when no window can be opened.
-    static bool startWindow(const std::string& title, Size framePx = {640.f, 960.f});
+    // A resizable window of framePx with the renderer `mode` leads to (Window::open), OpenAlAudio
+    // (silent without a sound device) and CurlHttpClient; work posted from other threads wakes the
+    // window's loop. False, with error() saying why (for example "no display"), when no window can
+    // be opened.
+    static bool startWindow(const std::string& title, Size framePx = {640.f, 960.f},
+                            RendererMode mode = RendererMode::Auto);
     // The window opened by startWindow, or null.
     static Window* window();
     // Releases renderer, window, audio and HTTP client, and closes the libraries.

@@ -1,4 +1,4 @@
-// Open TrueType fonts kept by (file, size), shared by text measuring and label drawing.
+// Open TrueType fonts, one per file, set to the size asked for.
 #include "engine/backend/FontCache.h"
 
 #include <SDL_ttf.h>
@@ -15,14 +15,21 @@ FontCache::FontCache() {
 }
 
 FontCache::~FontCache() {
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [path, f] : fonts_) TTF_CloseFont(f.font);
     TTF_Quit();
 }
 
 TTF_Font* FontCache::font(const std::string& fullPath, float size) {
     const int px = std::max(1, static_cast<int>(std::lround(size)));
-    const auto key = std::make_pair(fullPath, px);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(fullPath); it != fonts_.end()) {
+        Open& f = it->second;
+        if (f.size != px && TTF_SetFontSize(f.font, px) != 0) {
+            logError("font: cannot set \"%s\" to size %d: %s", fullPath.c_str(), px, TTF_GetError());
+            return nullptr;
+        }
+        f.size = px;
+        return f.font;
+    }
     if (failed_.count(fullPath)) return nullptr;
     auto face = faces_.find(fullPath);
     TTF_Font* f = TTF_OpenFontIndex(fullPath.c_str(), px, face == faces_.end() ? 0 : face->second);
@@ -31,7 +38,7 @@ TTF_Font* FontCache::font(const std::string& fullPath, float size) {
         failed_.insert(fullPath);
         return nullptr;
     }
-    fonts_[key] = f;
+    fonts_[fullPath] = {f, px};
     return f;
 }
 

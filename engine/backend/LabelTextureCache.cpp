@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/backend/DrawList.h"
 #include "engine/backend/FontCache.h"
 #include "engine/core/Label.h"
 #include "engine/core/Log.h"
@@ -13,18 +14,20 @@
 namespace engine {
 namespace {
 
-std::string keyOf(const Label& label) {
+// Everything that decides a label's pixels, as bytes (written into `key`, reused frame to frame).
+void keyOf(const Label& label, std::string& key) {
     const Color4B& c = label.getTextColor();
     const Color4B& o = label.getOutlineColor();
-    std::string key = label.getString();
+    const float size = label.getFontSize();
+    const int outline = label.getOutlineWidth();
+    key.assign(label.getString());
     key += '\0';
     key += label.getFont();
     key += '\0';
-    key += std::to_string(label.getFontSize());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
     const uint8_t look[] = {c.r, c.g, c.b, c.a, o.r, o.g, o.b, o.a};
     key.append(reinterpret_cast<const char*>(look), sizeof look);
-    key += std::to_string(label.getOutlineWidth());
-    return key;
+    key.append(reinterpret_cast<const char*>(&outline), sizeof outline);
 }
 
 SDL_Surface* renderText(TTF_Font* font, const std::string& text, const Color4B& c, int outline) {
@@ -59,9 +62,9 @@ void LabelTextureCache::clear() {
 
 const LabelTextureCache::Entry* LabelTextureCache::texture(const Label& label, uint64_t frame) {
     if (label.getString().empty()) return nullptr;
-    const std::string key = keyOf(label);
-    auto it = entries_.find(key);
-    if (it == entries_.end()) it = entries_.emplace(key, render(label)).first;
+    keyOf(label, key_);
+    auto it = entries_.find(key_);
+    if (it == entries_.end()) it = entries_.emplace(key_, render(label)).first;
     it->second.lastUsed = frame;
     return it->second.texture ? &it->second : nullptr;
 }
@@ -95,6 +98,7 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
         return e;
     }
     e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    e.id = newTextureId();
     e.width = s->w;
     e.height = s->h;
     e.outline = outline;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -21,6 +21,7 @@ class LabelTextureCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;
+        uint64_t id = 0;
         int width = 0, height = 0;  // texture pixels = design units at the label's font size
         int outline = 0;            // pixels of outline around the text on each side
         uint64_t lastUsed = 0;
@@ -46,7 +47,8 @@ private:
     Entry render(const Label& label);
     SDL_Renderer* renderer_;
     std::shared_ptr<FontCache> fonts_;
-    std::map<std::string, Entry> entries_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::string key_;  // scratch for the key of the label asked for
     uint64_t renders_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "engine/backend/MainLoop.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -11,32 +12,66 @@
 namespace engine {
 namespace {
 
+// Beyond this nothing is pending at all: sleep until an event.
+constexpr double kNothingPending = 1e8;
+
 double now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
+
+void MainLoop::step(double dt, double sinceMs, double sinceCpuMs) {
+    Director::shared().step(dt);
+    ++framesDrawn_;
+    if (!frameLog_) return;
+    const double endMs = clockMs(CLOCK_MONOTONIC);
+    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f\n", sinceMs, endMs, sinceCpuMs, clockMs(CLOCK_PROCESS_CPUTIME_ID));
+    if (endMs - lastLogFlushMs_ < 500.0) return;  // written out twice a second, not at every frame
+    std::fflush(frameLog_);
+    lastLogFlushMs_ = endMs;
+}
 
 void MainLoop::run() {
     Director& director = Director::shared();
     double last = now();
     while (!director.quitRequested()) {
-        if (director.isPaused()) {  // in the background: no frames until the app comes back
-            window_.waitEvents(kIdleWake);
+        if (director.isPaused()) {  // in the background: no frames until an event brings it back
+            window_.waitForEvent(-1.0);
+            window_.pollEvents();
             last = now();
             continue;
         }
-        bool changed = window_.pollEvents() || framesDrawn_ == 0;
-        if (!changed && !director.hasPendingWork()) {
-            ++idleWaits_;
-            changed = window_.waitEvents(std::min(director.timeToNextEvent(), kIdleWake));
-            if (!changed && !director.hasPendingWork()) continue;
-            last = now() - director.getAnimationInterval();  // the idle time animated nothing
-        }
+        const double startMs = frameLog_ ? clockMs(CLOCK_MONOTONIC) : 0.0;
+        const double startCpuMs = frameLog_ ? clockMs(CLOCK_PROCESS_CPUTIME_ID) : 0.0;
+        const bool input = window_.pollEvents() || framesDrawn_ == 0;
         if (director.quitRequested()) break;
+        const double untilChange = director.timeToNextChange();
+        if (!input && untilChange > 0.0) {
+            ++idleWaits_;
+            const bool pending = untilChange < kNothingPending;
+            window_.waitForEvent(pending ? std::max(untilChange - (now() - last), 0.0) : -1.0);
+            if (!pending) {
+                last = now();
+                continue;
+            }
+            // Only timers and waits ran through the sleep: the whole of it counts for them, before
+            // the input that ended it is handled (so what that input starts begins afresh).
+            const double woke = now();
+            step(woke - last, frameLog_ ? clockMs(CLOCK_MONOTONIC) : 0.0,
+                 frameLog_ ? clockMs(CLOCK_PROCESS_CPUTIME_ID) : 0.0);
+            last = woke;
+            continue;
+        }
         const double frameStart = now();
         const double dt = std::clamp(frameStart - last, 0.0, kMaxStep);
         last = frameStart;
-        director.step(dt);
-        ++framesDrawn_;
+        step(dt, startMs, startCpuMs);
+        if (director.timeToNextChange() > 0.0) continue;  // nothing animates: no need to pace
         const double spare = director.getAnimationInterval() - (now() - frameStart);
         if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000.0));
     }

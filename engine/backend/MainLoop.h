@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace engine {
 
@@ -9,22 +10,29 @@ class Window;
 
 class MainLoop {
 public:
-    // A long pause (a debugger, a dragged window) counts as this much time at most.
+    // A long pause while animating (a debugger, a dragged window) counts as this much time at most.
     static constexpr double kMaxStep = 0.1;
-    // While idle the loop still wakes this often to pick up work posted from other threads.
-    static constexpr double kIdleWake = 0.1;
 
     explicit MainLoop(Window& window) : window_(window) {}
-    // Runs until the director is asked to quit. Each frame handles input, steps the director by
-    // the measured time (which draws and presents) and waits out the rest of the frame interval.
-    // When nothing animates, no timer is due, nothing was posted and no input came, it sleeps
-    // until an event or the next deadline instead of drawing the same frame again.
+    // Runs until the director is asked to quit. While something animates, each frame handles
+    // input, steps the director by the measured time (which draws what changed) and waits out
+    // the rest of the frame interval. Otherwise it sleeps until input, work posted from another
+    // thread (which wakes it) or the next timer or end of a wait, and then steps once by the
+    // whole time slept before handling the input that woke it.
     void run();
+    // Director steps taken; the ones that followed a sleep.
     uint64_t framesDrawn() const { return framesDrawn_; }
     uint64_t idleWaits() const { return idleWaits_; }
+    // Writes one line per step to `out` (null: none): the monotonic clock at the step's start and
+    // end and the process CPU time (all threads) at both, in milliseconds, for whole-program figures.
+    void setFrameLog(std::FILE* out) { frameLog_ = out; }
 
 private:
+    // Steps the director by dt, counting and logging the step; `since` is when its work began.
+    void step(double dt, double sinceMs, double sinceCpuMs);
     Window& window_;
+    std::FILE* frameLog_ = nullptr;
+    double lastLogFlushMs_ = 0.0;
     uint64_t framesDrawn_ = 0;
     uint64_t idleWaits_ = 0;
 };

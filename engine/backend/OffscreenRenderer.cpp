@@ -18,8 +18,8 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing)
-    : fonts_(std::move(fonts)), drawing_(drawing) {
+OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing, PictureStorage pictures)
+    : fonts_(std::move(fonts)), drawing_(drawing), pictures_(std::move(pictures)) {
     const Size frame = Director::shared().getFrameSize();
     makeSurface(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
 }
@@ -53,7 +53,8 @@ void OffscreenRenderer::makeSurface(int width, int height) {
         release();
         return;
     }
-    scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+    scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_, pictures_);
+    if (drawing_ == Drawing::Changes) scene_->keepResting(surface_->format->format);
 }
 
 int OffscreenRenderer::width() const { return surface_ ? surface_->w : 0; }
@@ -77,7 +78,7 @@ void OffscreenRenderer::render() {
     const int w = static_cast<int>(std::lround(frame.width)), h = static_cast<int>(std::lround(frame.height));
     if (w != width() || h != height()) makeSurface(w, h);
     if (!scene_) return;
-    scene_->draw();
+    lastDrawn_ = scene_->drawChanges(w, h, drawing_ != Drawing::Changes);
     SDL_RenderFlush(renderer_);
 }
 

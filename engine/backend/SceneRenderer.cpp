@@ -1,11 +1,14 @@
 // Draws the director's frame with an SDL renderer: the node tree in drawing order, with transforms,
-// opacity and tint composed down the tree, pictures and label texts from caches.
+// opacity and tint composed down the tree, pictures and label texts from caches; the whole frame,
+// or only the rectangles that changed since the frame before.
 #include "engine/backend/SceneRenderer.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/backend/Damage.h"
 #include "engine/core/Affine.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
@@ -18,7 +21,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-
 uint8_t mul8(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
 Color3B mul(const Color3B& a, const Color3B& b) {
@@ -27,38 +29,125 @@ Color3B mul(const Color3B& a, const Color3B& b) {
 
 const Color3B kGrey{128, 128, 128};
 
+// Every pixel a copy of dst turned by `angle` degrees about its centre may touch, with a pixel to
+// spare for the renderer's rounding.
+SDL_Rect reach(const SDL_FRect& dst, float angle) {
+    float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+    if (angle != 0.f) {
+        const float rad = angle * kPi / 180.f;
+        const float c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+        const float halfW = (dst.w * c + dst.h * s) / 2, halfH = (dst.w * s + dst.h * c) / 2;
+        const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+        x0 = cx - halfW, x1 = cx + halfW, y0 = cy - halfH, y1 = cy + halfH;
+    }
+    const int left = static_cast<int>(std::floor(x0)) - 2, top = static_cast<int>(std::floor(y0)) - 2;
+    const int right = static_cast<int>(std::ceil(x1)) + 2, bottom = static_cast<int>(std::ceil(y1)) + 2;
+    return {left, top, right - left, bottom - top};
+}
+
+// The picture file a node draws now, or null.
+const std::string* pictureOf(const Node& node) {
+    if (auto* button = dynamic_cast<const Button*>(&node)) return &button->currentFile();
+    if (auto* sprite = dynamic_cast<const Sprite*>(&node)) return &sprite->getFile();
+    return nullptr;
+}
+
+// Calls fn with the picture of every node of the subtree that is drawn (visible down to it).
+template <typename Fn>
+void forEachShownPicture(const Node& node, const Fn& fn) {
+    if (!node.isVisible()) return;
+    if (const std::string* file = pictureOf(node); file && !file->empty()) fn(*file);
+    for (const auto& child : node.getChildren()) forEachShownPicture(*child, fn);
+}
+
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts)
-    : renderer_(renderer), textures_(renderer), labels_(renderer, std::move(fonts)) {}
+// Neither turned nor mirrored.
+bool upright(const float* m) { return m[1] == 0.f && m[2] == 0.f && m[0] > 0.f && m[3] > 0.f; }
 
-void SceneRenderer::draw() {
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+}
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts, PictureStorage storage)
+    : renderer_(renderer), wholePixels_(isSoftware(renderer)), atDrawnSize_(storage.atDrawnSize),
+      textures_(renderer, std::move(storage.decoder)), labels_(renderer, std::move(fonts)) {}
+
+bool SceneRenderer::isReady(const Node& scene) {
+    textures_.collectDecoded();
+    bool ready = true;
+    forEachShownPicture(scene, [&](const std::string& file) { ready = textures_.ifReady(file) && ready; });
+    return ready;
+}
+
+void SceneRenderer::tidyPictures() {
+    const uint64_t now = SDL_GetTicks64();
+    if (now - lastTidy_ < 1000) return;
+    lastTidy_ = now;
+    for (const ScenePtr& scene : Director::shared().sceneStack())
+        forEachShownPicture(*scene, [&](const std::string& file) { textures_.keep(file); });
+    textures_.releaseUnused(kPictureKeepSeconds);
+}
+
+void SceneRenderer::draw(int width, int height) { drawChanges(width, height, true); }
+
+SceneRenderer::~SceneRenderer() {
+    if (resting_) SDL_DestroyTexture(resting_);
+}
+
+void SceneRenderer::keepResting(uint32_t format) { restingFormat_ = format; }
+
+std::vector<SDL_Rect> SceneRenderer::drawChanges(int width, int height, bool everything) {
+    const bool resized = width != frame_.w || height != frame_.h;
+    DrawList items = collect(width, height);
+    std::vector<SDL_Rect> rects;
+    size_t unchanged = 0;
+    if (everything || resized || !drawn_) {
+        rects.push_back(frame_);
+    } else {
+        Damage::Changes changes = Damage::between(last_, items, frames_, width, height);
+        rects = std::move(changes.rects);
+        unchanged = changes.unchangedLead;
+    }
+    if (restingFormat_) updateResting(items, unchanged);
+    if (!rects.empty()) paint(items, rects, restingCount_);
+    last_ = std::move(items);
+    drawn_ = true;
+    if (frames_ % 60 == 0) labels_.evictUnused(frames_, kLabelKeepFrames);
+    return rects;
+}
+
+DrawList SceneRenderer::collect(int width, int height) {
     Director& director = Director::shared();
-    scale_ = director.getScaleFactor();
-    frameHeight_ = director.getFrameSize().height;
-    ++frame_;
-    SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
-    SDL_RenderClear(renderer_);
-
+    frame_ = {0, 0, width, height};
+    scale_ = static_cast<float>(height) / director.getDesignSize().height;
+    frameHeight_ = static_cast<float>(height);
+    ++frames_;
+    if (atDrawnSize_) textures_.setScale(scale_);
+    textures_.collectDecoded();
+    tidyPictures();
+    DrawList items;
+    items.reserve(last_.size() + 16);
     ScenePtr running = director.getRunningScene();
     ScenePtr outgoing = director.getOutgoingScene();
     const float progress = director.transitionProgress();
-    if (outgoing && outgoing != running) drawScene(*outgoing, 0.f, 1.f);
+    if (outgoing && outgoing != running) collectScene(*outgoing, 0.f, 1.f, items);
     if (running) {
         const bool fading = outgoing && director.transitionKind() == Transition::Kind::CrossFade;
         const bool sliding = outgoing && director.transitionKind() == Transition::Kind::MoveInRight;
         const float offsetX = sliding ? (1.f - progress) * director.getVisibleSize().width : 0.f;
-        drawScene(*running, offsetX, fading ? progress : 1.f);
+        collectScene(*running, offsetX, fading ? progress : 1.f, items);
     }
-    if (frame_ % 60 == 0) labels_.evictUnused(frame_, kLabelKeepFrames);
+    return items;
 }
 
-void SceneRenderer::drawScene(Node& scene, float offsetX, float opacity) {
+void SceneRenderer::collectScene(Node& scene, float offsetX, float opacity, DrawList& out) {
     Look root{{1.f, 0.f, 0.f, 1.f, offsetX, 0.f}, Color3B{}, opacity};
-    drawTree(scene, root);
+    collectTree(scene, root, out);
 }
 
-void SceneRenderer::drawTree(const Node& node, const Look& parent) {
+void SceneRenderer::collectTree(const Node& node, const Look& parent, DrawList& out) {
     if (!node.isVisible()) return;
     Look look;
     float local[6];
@@ -70,12 +159,12 @@ void SceneRenderer::drawTree(const Node& node, const Look& parent) {
 
     const auto& children = node.getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) drawTree(*children[i], look);
-    drawSelf(node, look);
-    for (; i < children.size(); ++i) drawTree(*children[i], look);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectTree(*children[i], look, out);
+    collectSelf(node, look, out);
+    for (; i < children.size(); ++i) collectTree(*children[i], look, out);
 }
 
-void SceneRenderer::drawSelf(const Node& node, const Look& look) {
+void SceneRenderer::collectSelf(const Node& node, const Look& look, DrawList& out) {
     const Size& size = node.getContentSize();
     if (auto* button = dynamic_cast<const Button*>(&node)) {
         const std::string& file = button->currentFile();
@@ -85,49 +174,131 @@ void SceneRenderer::drawSelf(const Node& node, const Look& look) {
         const bool greyed =
             !button->isBright() || (!button->isEnabled() && button->disabledFile().empty());
         if (greyed) shown.color = mul(look.color, kGrey);
-        drawTexture(textures_.texture(file), shown, 0.f, 0.f, size.width, size.height);
+        if (!reachesFrame(look, 0.f, 0.f, size.width, size.height)) return;
+        add(node, textures_.picture(file), shown, 0.f, 0.f, size.width, size.height, out);
     } else if (auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        if (sprite->getFile().empty()) return;
-        drawTexture(textures_.texture(sprite->getFile()), look, 0.f, 0.f, size.width, size.height);
+        if (sprite->getFile().empty() || !reachesFrame(look, 0.f, 0.f, size.width, size.height)) return;
+        add(node, textures_.picture(sprite->getFile()), look, 0.f, 0.f, size.width, size.height, out);
     } else if (auto* label = dynamic_cast<const Label*>(&node)) {
-        const LabelTextureCache::Entry* e = labels_.texture(*label, frame_);
+        // Its text is rendered only when it can be seen (its outline, and rounding, a little wider).
+        const float margin = static_cast<float>(std::max(label->getOutlineWidth(), 0)) + 4.f;
+        if (!reachesFrame(look, -margin, -margin, size.width + 2 * margin, size.height + 2 * margin)) return;
+        const LabelTextureCache::Entry* e = labels_.texture(*label, frames_);
         if (!e) return;
         Look shown = look;
         shown.opacity *= label->getTextColor().a / 255.f;
         const float o = static_cast<float>(e->outline);
-        drawTexture(e->texture, shown, -o, -o, static_cast<float>(e->width), static_cast<float>(e->height));
+        add(node, {e->texture, e->id, e->width, e->height, false, false}, shown, -o, -o, static_cast<float>(e->width),
+            static_cast<float>(e->height), out);
     }
 }
 
-void SceneRenderer::drawTexture(SDL_Texture* texture, const Look& look, float x, float y, float w,
-                                float h) {
-    if (!texture) return;
+bool SceneRenderer::reachesFrame(const Look& look, float x, float y, float w, float h) const {
+    const float* m = look.m;
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (const float cx : {x, x + w}) {
+        for (const float cy : {y, y + h}) {
+            const float px = (m[0] * cx + m[2] * cy + m[4]) * scale_, py = frameHeight_ - (m[1] * cx + m[3] * cy + m[5]) * scale_;
+            left = std::min(left, px), right = std::max(right, px), bottom = std::min(bottom, py), top = std::max(top, py);
+        }
+    }
+    return right + 2.f >= 0.f && left - 2.f <= static_cast<float>(frame_.w) && top + 2.f >= 0.f &&
+           bottom - 2.f <= static_cast<float>(frame_.h);
+}
+
+void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, const Look& look, float x, float y,
+                        float w, float h, DrawList& out) const {
+    if (!picture.texture || picture.clear) return;  // a clear picture (a touch shield) shows nothing
     const float* m = look.m;
     const float pixelW = std::hypot(m[0], m[1]) * w * scale_;
     const float pixelH = std::hypot(m[2], m[3]) * h * scale_;
     const uint8_t alpha = static_cast<uint8_t>(std::lround(std::fmin(look.opacity, 1.f) * 255.f));
     if (pixelW <= 0.f || pixelH <= 0.f || alpha == 0) return;
 
+    DrawItem item;
+    item.node = &node;
+    item.since = frames_;
+    item.texture = picture.texture;
+    item.textureId = picture.id;
+    item.opaque = picture.opaque;
     // Centre of the rectangle in design space, then in frame pixels (y down).
     const float cx = x + w / 2, cy = y + h / 2;
     const float worldX = m[0] * cx + m[2] * cy + m[4];
     const float worldY = m[1] * cx + m[3] * cy + m[5];
-    const SDL_FRect dst{worldX * scale_ - pixelW / 2, frameHeight_ - worldY * scale_ - pixelH / 2,
-                        pixelW, pixelH};
+    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - worldY * scale_ - pixelH / 2, pixelW, pixelH};
+    // The software renderer copies upright pictures at whole pixels: copies that draw alike compare alike.
+    if (wholePixels_ && upright(m)) {
+        item.dst = {std::trunc(item.dst.x), std::trunc(item.dst.y), std::trunc(item.dst.w), std::trunc(item.dst.h)};
+    }
 
     // The local y axis gives the turn (the x axis may be mirrored); clockwise on screen.
     float angle = 90.f - std::atan2(m[3], m[2]) * 180.f / kPi;
     angle = std::fmod(angle + 360.f, 360.f);
     if (std::fabs(angle) < 1e-3f || std::fabs(angle - 360.f) < 1e-3f) angle = 0.f;
-    const bool mirrored = m[0] * m[3] - m[1] * m[2] < 0.f;
+    item.angle = angle;
+    item.mirrored = m[0] * m[3] - m[1] * m[2] < 0.f;
+    item.color = look.color;
+    item.alpha = alpha;
+    const SDL_Rect reached = reach(item.dst, angle);
+    if (!SDL_IntersectRect(&reached, &frame_, &item.bounds)) return;  // off the frame
+    const bool plain = angle == 0.f && !item.mirrored;
+    item.cutUnsafe =
+        plain && (static_cast<int>(item.dst.w) != picture.width || static_cast<int>(item.dst.h) != picture.height);
+    out.push_back(item);
+}
 
-    SDL_SetTextureColorMod(texture, look.color.r, look.color.g, look.color.b);
-    SDL_SetTextureAlphaMod(texture, alpha);
-    if (angle == 0.f && !mirrored) {
-        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+void SceneRenderer::paint(const DrawList& items, const std::vector<SDL_Rect>& rects, size_t fromLayer) {
+    for (const SDL_Rect& r : rects) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        if (fromLayer > 0) {
+            SDL_RenderCopy(renderer_, resting_, &r, &r);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
+            SDL_RenderFillRect(renderer_, &r);
+        }
+        for (size_t i = fromLayer; i < items.size(); ++i) {
+            if (SDL_HasIntersection(&r, &items[i].bounds)) copy(items[i]);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
+    int w = 0, h = 0;
+    if (resting_) SDL_QueryTexture(resting_, nullptr, nullptr, &w, &h);
+    if (w != frame_.w || h != frame_.h) {
+        if (resting_) SDL_DestroyTexture(resting_);
+        resting_ = SDL_CreateTexture(renderer_, restingFormat_, SDL_TEXTUREACCESS_TARGET, frame_.w, frame_.h);
+        if (!resting_) return;
+        SDL_SetTextureBlendMode(resting_, SDL_BLENDMODE_NONE);
+        restingCount_ = 0;
+    }
+    if (restingCount_ > unchanged) restingCount_ = 0;  // something it holds has changed
+    size_t settled = restingCount_;
+    while (settled < items.size() && items[settled].since + kRestFrames <= frames_) ++settled;
+    if (settled == restingCount_ || settled < 2) return;
+    // Items that came to rest go on top of those it holds: the same pixels as the whole frame
+    // drawn up to them.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, resting_);
+    if (restingCount_ == 0) {
+        SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
+        SDL_RenderFillRect(renderer_, &frame_);
+    }
+    for (size_t i = restingCount_; i < settled; ++i) copy(items[i]);
+    SDL_SetRenderTarget(renderer_, target);
+    restingCount_ = settled;
+}
+
+void SceneRenderer::copy(const DrawItem& item) {
+    SDL_SetTextureColorMod(item.texture, item.color.r, item.color.g, item.color.b);
+    SDL_SetTextureAlphaMod(item.texture, item.alpha);
+    SDL_SetTextureBlendMode(item.texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (item.angle == 0.f && !item.mirrored) {
+        SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.dst);
     } else {
-        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr,
-                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(renderer_, item.texture, nullptr, &item.dst, item.angle, nullptr,
+                          item.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 }
 

@@ -1,48 +1,140 @@
-// Pictures as textures of one SDL renderer: each file is decoded once and kept.
+// Pictures as textures of one SDL renderer: decoded once (in the background when a decoder is
+// given), stored at the size they are drawn at when asked to, and released when unused.
 #include "engine/backend/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <algorithm>
+
+#include "engine/backend/DrawList.h"
+#include "engine/backend/PictureDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
+namespace {
+
+double now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder)
+    : renderer_(renderer), decoder_(std::move(decoder)), now_(now()) {}
 
 TextureCache::~TextureCache() { clear(); }
 
 void TextureCache::clear() {
-    for (auto& [name, t] : textures_)
-        if (t) SDL_DestroyTexture(t);
-    textures_.clear();
+    for (auto& [name, e] : entries_)
+        if (e.picture.texture) SDL_DestroyTexture(e.picture.texture);
+    entries_.clear();
 }
 
-SDL_Texture* TextureCache::texture(const std::string& name) {
-    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-    SDL_Texture* t = load(name);
-    textures_[name] = t;
-    return t;
-}
+void TextureCache::setScale(float scale) { scale_ = scale > 0.f && scale < 1.f ? scale : 1.f; }
 
-SDL_Texture* TextureCache::load(const std::string& name) {
-    const std::string path = Resources::shared().fullPath(name);
-    if (path.empty()) {
-        logError("picture: \"%s\" not found", name.c_str());
-        return nullptr;
+TextureCache::Entry& TextureCache::entry(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) {
+        it = entries_.emplace(name, Entry{}).first;
+        it->second.path = Resources::shared().fullPath(name);
+        if (it->second.path.empty()) {
+            logError("picture: \"%s\" not found", name.c_str());
+            it->second.failed = true;
+        }
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    it->second.lastUsed = now_;
+    return it->second;
+}
+
+void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale) {
+    SDL_Surface* surface = decoded.surface;
     if (!surface) {
-        logError("picture: cannot decode \"%s\": %s", path.c_str(), IMG_GetError());
-        return nullptr;
+        logError("picture: cannot decode \"%s\": %s", e.path.c_str(), decoded.error.c_str());
+        e.failed = true;
+        return;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
-    if (!t) {
-        logError("picture: cannot make a texture of \"%s\": %s", path.c_str(), SDL_GetError());
-        return nullptr;
+    if (!texture) {
+        logError("picture: cannot make a texture of \"%s\": %s", name.c_str(), SDL_GetError());
+        e.failed = true;
+        return;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (e.picture.texture) SDL_DestroyTexture(e.picture.texture);
+    e.picture = {texture, newTextureId(), w, h, decoded.opaque, decoded.clear};
+    e.scale = scale;
+}
+
+const TextureCache::Picture& TextureCache::picture(const std::string& name) {
+    Entry& e = entry(name);
+    if (!wanted(e)) return e.picture;
+    if (e.picture.texture && decoder_) {  // at another scale: keep drawing it until the new one is ready
+        decoder_->request(e.path, scale_);
+        return e.picture;
+    }
+    if (decoder_ && decoder_->busy(e.path, scale_)) {
+        decoder_->wait(e.path, scale_);
+        collectDecoded();
+        if (!wanted(e)) return e.picture;
+    }
+    install(e, name, PictureDecoder::decode(e.path, scale_), scale_);
+    return e.picture;
+}
+
+const TextureCache::Picture* TextureCache::ifReady(const std::string& name) {
+    Entry& e = entry(name);
+    if (!wanted(e) || (e.picture.texture && !decoder_)) return &e.picture;
+    if (!decoder_) return &picture(name);
+    decoder_->request(e.path, scale_);
+    return e.picture.texture ? &e.picture : nullptr;
+}
+
+void TextureCache::prefetch(const std::string& name) {
+    Entry& e = entry(name);
+    if (decoder_ && wanted(e)) decoder_->request(e.path, scale_);
+}
+
+void TextureCache::keep(const std::string& name) {
+    if (auto it = entries_.find(name); it != entries_.end()) it->second.lastUsed = now_;
+}
+
+void TextureCache::collectDecoded() {
+    now_ = now();
+    if (!decoder_) return;
+    for (PictureDecoder::Finished& f : decoder_->takeFinished()) {
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const auto& kv) { return kv.second.path == f.path; });
+        if (it == entries_.end() || f.scale != scale_ || !wanted(it->second)) {
+            SDL_FreeSurface(f.result.surface);  // released meanwhile, or made for an older size
+            continue;
+        }
+        install(it->second, it->first, f.result, f.scale);
+    }
+}
+
+void TextureCache::releaseUnused(double seconds) {
+    const double before = now_ - seconds;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.failed && it->second.lastUsed < before) {
+            if (it->second.picture.texture) SDL_DestroyTexture(it->second.picture.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t TextureCache::size() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const auto& kv) { return kv.second.picture.texture != nullptr; }));
+}
+
+uint64_t TextureCache::pixels() const {
+    uint64_t n = 0;
+    for (const auto& [name, e] : entries_)
+        if (e.picture.texture) n += uint64_t(e.picture.width) * uint64_t(e.picture.height);
+    return n;
 }
 
 }  // namespace engine

@@ -1,30 +1,80 @@
-// Pictures as textures of one SDL renderer: each file is decoded once and kept.
+// Pictures as textures of one SDL renderer: decoded once (in the background when a decoder is
+// given), stored at the size they are drawn at when asked to, and released when no frame has
+// used them for a while.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/backend/PictureDecoder.h"
+#include <memory>
 #include <string>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    struct Picture {
+        SDL_Texture* texture = nullptr;  // null: not decoded yet, or the file cannot be read
+        uint64_t id = 0;
+        int width = 0, height = 0;       // texture pixels
+        bool opaque = false;             // every pixel fully opaque
+        bool clear = false;              // every pixel fully transparent: drawing it shows nothing
+    };
+
+    // Without a decoder, pictures are decoded on the calling thread when first asked for.
+    explicit TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The texture of an asset name (found through Resources), or null with one log line per name
-    // that cannot be found or decoded.
-    SDL_Texture* texture(const std::string& name);
+    // Pictures are stored at `scale` times their size (1 and above: as they are). A picture held
+    // at another scale is decoded again (in the background with a decoder) and its old texture
+    // drawn until the new one is ready.
+    void setScale(float scale);
+    float scale() const { return scale_; }
+    // The picture of an asset name (found through Resources), decoded now, or waited for, when it
+    // has no texture yet; without a texture, after one log line per name, when it cannot be found
+    // or decoded.
+    const Picture& picture(const std::string& name);
+    // The picture when it has a texture (or never will: the file cannot be read); else null,
+    // after starting to decode it in the background (or decoding it now, without a decoder).
+    const Picture* ifReady(const std::string& name);
+    // Starts decoding a picture that will soon be drawn (with a decoder; nothing without).
+    void prefetch(const std::string& name);
+    // Marks a picture as still in use (a covered screen will show it again).
+    void keep(const std::string& name);
+    // Makes textures of the pictures decoded in the background since the last call, and takes the
+    // time that marks the pictures used from now on; once a frame.
+    void collectDecoded();
+    // Releases the pictures neither drawn, asked for nor kept during the last `seconds`.
+    void releaseUnused(double seconds);
+    // Pictures held as textures, and their pixels.
+    size_t size() const;
+    uint64_t pixels() const;
     void clear();
 
 private:
-    SDL_Texture* load(const std::string& name);
+    struct Entry {
+        std::string path;      // empty: not found
+        Picture picture;
+        float scale = 0.f;     // the scale the texture was made at
+        bool failed = false;   // logged once, never tried again
+        double lastUsed = 0.0;
+    };
+    Entry& entry(const std::string& name);
+    // Gives the entry the texture of a decoded surface (taking the surface), or marks it failed.
+    void install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale);
+    bool wanted(const Entry& e) const { return !e.failed && !e.path.empty() && (!e.picture.texture || e.scale != scale_); }
     SDL_Renderer* renderer_;
-    std::map<std::string, SDL_Texture*> textures_;  // null marks a name that failed
+    std::shared_ptr<PictureDecoder> decoder_;
+    float scale_ = 1.f;
+    std::unordered_map<std::string, Entry> entries_;
+    double now_ = 0.0;  // seconds, taken once a frame
 };
 
 }  // namespace engine

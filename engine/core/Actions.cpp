@@ -55,6 +55,7 @@ class Wait : public IntervalAction {
 public:
     using IntervalAction::IntervalAction;
     void update(float) override {}
+    double timeToNextChange() const override { return timeToNextEvent(); }
     ActionPtr reverse() const override { return act::wait(seconds()); }
 };
 
@@ -266,6 +267,9 @@ public:
     double timeToNextEvent() const override {
         return index_ < actions_.size() ? actions_[index_]->timeToNextEvent() : 0.0;
     }
+    double timeToNextChange() const override {
+        return index_ < actions_.size() ? actions_[index_]->timeToNextChange() : 0.0;
+    }
     void stop() override {
         Action::stop();
         for (auto& a : actions_) a->stop();
@@ -324,6 +328,13 @@ public:
         }
         return best == std::numeric_limits<double>::max() ? 0.0 : best;
     }
+    double timeToNextChange() const override {
+        double best = std::numeric_limits<double>::max();
+        for (const auto& a : actions_) {
+            if (!a->isDone()) best = std::min(best, a->timeToNextChange());
+        }
+        return best == std::numeric_limits<double>::max() ? 0.0 : best;
+    }
     void stop() override {
         Action::stop();
         for (auto& a : actions_) a->stop();
@@ -364,6 +375,7 @@ public:
     }
     bool isDone() const override { return false; }
     double timeToNextEvent() const override { return inner_->timeToNextEvent(); }
+    double timeToNextChange() const override { return inner_->timeToNextChange(); }
     void stop() override {
         Action::stop();
         inner_->stop();

@@ -29,6 +29,9 @@ public:
     virtual bool isDone() const = 0;
     // Time until the next discrete event (end or call-back) of this action.
     virtual double timeToNextEvent() const = 0;
+    // Time until this action next changes its target (0: it changes it at every step, as moves,
+    // fades and the like do); a frame loop need not step before then.
+    virtual double timeToNextChange() const { return 0.0; }
     // A fresh action doing the reverse (move by and scale by, sequences of them).
     virtual ActionPtr reverse() const;
     Node* target() const { return target_; }

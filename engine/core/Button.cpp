@@ -13,6 +13,7 @@ ButtonPtr Button::create(const std::string& normal, const std::string& pressed,
     b->pressedFile_ = pressed;
     b->disabled_ = disabled;
     if (!normal.empty()) b->setContentSize(Resources::shared().imageSize(normal));
+    Resources::shared().pictureWanted(normal);
     return b;
 }
 

@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr double kNothingPending = 1e9;
+// A transition waits at most this long for the renderer to have the incoming scene's pictures.
+constexpr double kLongestHold = 0.5;
 }  // namespace
 
 struct Director::Impl {
@@ -33,6 +35,7 @@ struct Director::Impl {
         Transition transition;
         double duration = 0.0;
         double elapsed = 0.0;
+        double held = 0.0;  // time the start waited for the renderer
     };
     // A touch claimed by a node: a listener or a button.
     struct Claim {
@@ -43,6 +46,7 @@ struct Director::Impl {
 
     std::mutex postedMutex;
     std::vector<std::function<void()>> posted;
+    std::function<void()> wake;  // guarded by postedMutex
     std::deque<Request> requests;
     std::optional<Running> transition;
     std::map<int, std::vector<Claim>> claims;
@@ -216,6 +220,10 @@ void Director::applyRequests() {
 void Director::advanceTransition(double dt) {
     if (!impl_->transition) return;
     auto& t = *impl_->transition;
+    if (t.elapsed == 0.0 && t.held < kLongestHold && renderer_ && !renderer_->isReadyToShow(*t.incoming)) {
+        t.held += dt;  // the incoming scene is not visible yet at the start
+        return;
+    }
     t.elapsed += dt;
     if (t.elapsed < t.duration - kTimeEpsilon) return;
     Impl::Running done = std::move(t);
@@ -230,8 +238,18 @@ void Director::advanceTransition(double dt) {
 
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        impl_->posted.push_back(std::move(fn));
+        wake = impl_->wake;
+    }
+    if (wake) wake();
+}
+
+void Director::setWakeHandler(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(impl_->postedMutex);
-    impl_->posted.push_back(std::move(fn));
+    impl_->wake = std::move(wake);
 }
 
 void Director::runPosted() {
@@ -277,6 +295,16 @@ double Director::timeToNextEvent() const {
     }
     if (auto s = getRunningScene()) best = std::min(best, s->timeToNextEvent());
     return best;
+}
+
+double Director::timeToNextChange() const {
+    {
+        std::lock_guard<std::mutex> lock(impl_->postedMutex);
+        if (!impl_->posted.empty()) return 0.0;
+    }
+    if (!impl_->requests.empty() || impl_->transition || (renderer_ && renderer_->isWaiting())) return 0.0;
+    auto s = getRunningScene();
+    return s ? s->timeToNextChange() : kNothingPending;
 }
 
 bool Director::hasPendingWork() const {

@@ -53,6 +53,8 @@ public:
     ScenePtr getRunningScene() const;
     bool isInTransition() const;
     size_t sceneStackDepth() const { return stack_.size(); }
+    // The scenes on the stack, the running one last.
+    const std::vector<ScenePtr>& sceneStack() const { return stack_; }
     // Sends the running scene the "finished entering" notification again (the host reward call
     // needs this).
     void resendEnterFinished();
@@ -69,10 +71,16 @@ public:
     uint64_t frames() const { return frames_; }
     // Time until the next timer or action event in the running scene (or transition end).
     double timeToNextEvent() const;
+    // Time until anything changes what is shown: 0 while something animates, a transition runs or
+    // work is posted; else the time to the next timer or the end of a wait; a large number when
+    // nothing is pending. A frame loop may sleep that long (or until input or posted work).
+    double timeToNextChange() const;
     // True when anything would change on the next step (actions, timers, a transition, posted work).
     bool hasPendingWork() const;
     // Queues fn to run on the main thread at the start of the next step. Thread-safe.
     void post(std::function<void()> fn);
+    // Called (from the posting thread) after each post, so a sleeping frame loop wakes at once.
+    void setWakeHandler(std::function<void()> wake);
 
     // --- drawing ---
     void setRenderer(std::shared_ptr<Renderer> r) { renderer_ = std::move(r); }

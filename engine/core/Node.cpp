@@ -77,6 +77,7 @@ void Node::addChild(const NodePtr& child, int localZOrder, const std::string& na
         }
     }
     child->parent_ = this;
+    addPending(static_cast<long>(child->pendingInTree_));
     child->localZOrder_ = localZOrder;
     child->name_ = name;
     child->arrival_ = nextArrival_++;
@@ -102,7 +103,10 @@ void Node::removeChild(const NodePtr& child) {
     child->cleanup();
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
-    if (child->parent_ == this) child->parent_ = nullptr;
+    if (child->parent_ == this) {
+        addPending(-static_cast<long>(child->pendingInTree_));
+        child->parent_ = nullptr;
+    }
 }
 
 void Node::removeAllChildren() {
@@ -218,12 +222,14 @@ ActionPtr Node::runAction(const ActionPtr& action) {
     }
     action->start(this);
     actions_.push_back({action, g_step});
+    addPending(1);
     return action;
 }
 
 void Node::stopAllActions() {
     std::vector<RunningAction> old;
     old.swap(actions_);
+    addPending(-static_cast<long>(old.size()));
     for (auto& r : old) r.action->stop();
 }
 
@@ -233,6 +239,7 @@ void Node::stopAction(const ActionPtr& action) {
     if (it == actions_.end()) return;
     ActionPtr keep = it->action;
     actions_.erase(it);
+    addPending(-1);
     keep->stop();
 }
 
@@ -243,12 +250,15 @@ size_t Node::getNumberOfRunningActions() const { return actions_.size(); }
 void Node::scheduleOnce(std::function<void()> fn, float delay, const std::string& key) {
     if (isScheduled(key)) return;
     timers_.push_back({key, std::max(0.0, exactSeconds(delay)), std::move(fn), g_step});
+    addPending(1);
 }
 
 void Node::unschedule(const std::string& key) {
     auto it = std::find_if(timers_.begin(), timers_.end(),
                            [&](const Timer& t) { return t.key == key; });
-    if (it != timers_.end()) timers_.erase(it);
+    if (it == timers_.end()) return;
+    timers_.erase(it);
+    addPending(-1);
 }
 
 bool Node::isScheduled(const std::string& key) const {
@@ -256,7 +266,22 @@ bool Node::isScheduled(const std::string& key) const {
                        [&](const Timer& t) { return t.key == key; });
 }
 
-void Node::unscheduleAll() { timers_.clear(); }
+void Node::unscheduleAll() {
+    addPending(-static_cast<long>(timers_.size()));
+    timers_.clear();
+}
+
+void Node::addPending(long delta) {
+    if (delta == 0) return;
+    for (Node* n = this; n; n = n->parent_) n->pendingInTree_ = static_cast<size_t>(static_cast<long>(n->pendingInTree_) + delta);
+}
+
+std::vector<NodePtr> Node::busyChildren() const {
+    std::vector<NodePtr> busy;
+    for (const auto& c : children_)
+        if (c->pendingInTree_ > 0) busy.push_back(c);
+    return busy;
+}
 
 // --- lifecycle ---
 
@@ -288,7 +313,7 @@ void Node::onExit() {
 // --- per-frame walk ---
 
 void Node::updateTimers(double dt) {
-    if (!running_) return;
+    if (!running_ || pendingInTree_ == 0) return;
     auto self = weak_from_this().lock();  // a timer may remove this node from its parent
     std::vector<std::string> due;
     for (auto& t : timers_) {
@@ -304,17 +329,17 @@ void Node::updateTimers(double dt) {
         if (it == timers_.end()) continue;  // cancelled by an earlier call-back
         auto fn = std::move(it->fn);
         timers_.erase(it);
+        addPending(-1);
         if (fn) fn();
     }
-    std::vector<NodePtr> kids = children_;
-    for (auto& c : kids) {
+    for (auto& c : busyChildren()) {
         if (!running_) return;
         if (c->parent_ == this) c->updateTimers(dt);
     }
 }
 
 void Node::updateActions(double dt) {
-    if (!running_) return;
+    if (!running_ || pendingInTree_ == 0) return;
     auto self = weak_from_this().lock();  // an action may remove this node from its parent
     std::vector<RunningAction> current = actions_;
     for (auto& r : current) {
@@ -324,11 +349,13 @@ void Node::updateActions(double dt) {
         if (r.action->isDone() || r.action->isStopped()) {
             auto it = std::find_if(actions_.begin(), actions_.end(),
                                    [&](const RunningAction& x) { return x.action == r.action; });
-            if (it != actions_.end()) actions_.erase(it);
+            if (it != actions_.end()) {
+                actions_.erase(it);
+                addPending(-1);
+            }
         }
     }
-    std::vector<NodePtr> kids = children_;
-    for (auto& c : kids) {
+    for (auto& c : busyChildren()) {
         if (!running_) return;
         if (c->parent_ == this) c->updateActions(dt);
     }
@@ -336,16 +363,30 @@ void Node::updateActions(double dt) {
 
 double Node::timeToNextEvent() const {
     double best = kNothingPending;
+    if (pendingInTree_ == 0) return best;
     for (const auto& t : timers_) best = std::min(best, std::max(0.0, t.remaining));
     for (const auto& r : actions_) best = std::min(best, std::max(0.0, r.action->timeToNextEvent()));
-    for (const auto& c : children_) best = std::min(best, c->timeToNextEvent());
+    for (const auto& c : children_)
+        if (c->pendingInTree_ > 0) best = std::min(best, c->timeToNextEvent());
     return best;
 }
 
-bool Node::hasPendingWork() const {
-    if (!actions_.empty() || !timers_.empty()) return true;
-    return std::any_of(children_.begin(), children_.end(),
-                       [](const NodePtr& c) { return c->hasPendingWork(); });
+double Node::timeToNextChange() const {
+    double best = kNothingPending;
+    if (pendingInTree_ == 0) return best;
+    for (const auto& t : timers_) best = std::min(best, std::max(0.0, t.remaining));
+    for (const auto& r : actions_) {
+        best = std::min(best, std::max(0.0, r.action->timeToNextChange()));
+        if (best <= 0.0) return 0.0;
+    }
+    for (const auto& c : children_) {
+        if (c->pendingInTree_ == 0) continue;
+        best = std::min(best, c->timeToNextChange());
+        if (best <= 0.0) return 0.0;
+    }
+    return best;
 }
+
+bool Node::hasPendingWork() const { return pendingInTree_ > 0; }
 
 }  // namespace engine

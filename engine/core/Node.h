@@ -134,6 +134,9 @@ public:
     // Smallest time until any timer or action of the subtree reaches its next discrete event
     // (a call-back, an end); a large number when nothing is pending.
     double timeToNextEvent() const;
+    // Smallest time until any timer fires or any action changes its target (0 while something
+    // animates); a large number when nothing is pending.
+    double timeToNextChange() const;
     // True when the subtree has any running action or pending timer.
     bool hasPendingWork() const;
 
@@ -155,6 +158,10 @@ private:
         uint64_t step;  // the step in which it was run
     };
     void sortChildren();
+    // Adds delta to the pending count of this node and its ancestors.
+    void addPending(long delta);
+    // This node's children that have timers or actions in their subtrees, for the per-frame walks.
+    std::vector<NodePtr> busyChildren() const;
 
     Node* parent_ = nullptr;
     std::vector<NodePtr> children_;
@@ -165,6 +172,9 @@ private:
     int localZOrder_ = 0;
     unsigned arrival_ = 0;  // insertion order among siblings, for stable depth sorting
     unsigned nextArrival_ = 0;
+    // Timers and actions of this node and its whole subtree: the per-frame walks skip subtrees
+    // without any.
+    size_t pendingInTree_ = 0;
     Vec2 position_;
     Vec2 anchor_;
     float scaleX_ = 1.f, scaleY_ = 1.f;

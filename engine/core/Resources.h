@@ -2,6 +2,7 @@
 // picture sizes and text metrics, supplied by the backend (or fixed by a test).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ public:
     // Whole file contents, or nullopt.
     std::optional<std::string> readFile(const std::string& name) const;
 
+    // Told the name of every picture a node is given, so a renderer can start decoding it before
+    // it is drawn (main thread only; null: nobody is told).
+    void setPictureListener(std::function<void(const std::string&)> listener) { pictureListener_ = std::move(listener); }
+    void pictureWanted(const std::string& name) const {
+        if (pictureListener_ && !name.empty()) pictureListener_(name);
+    }
+
     void setImageInfo(std::shared_ptr<ImageInfo> info) { imageInfo_ = std::move(info); }
     void setTextMetrics(std::shared_ptr<TextMetrics> metrics) { textMetrics_ = std::move(metrics); }
     // Size of a picture by asset name; (0, 0) with one log line when it cannot be read.
@@ -48,6 +56,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::shared_ptr<ImageInfo> imageInfo_;
     std::shared_ptr<TextMetrics> textMetrics_;
+    std::function<void(const std::string&)> pictureListener_;
 };
 
 }  // namespace engine

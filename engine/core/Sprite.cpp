@@ -15,6 +15,7 @@ SpritePtr Sprite::create(const std::string& file) {
 void Sprite::setFile(const std::string& file) {
     file_ = file;
     setContentSize(file.empty() ? Size{} : Resources::shared().imageSize(file));
+    Resources::shared().pictureWanted(file);
 }
 
 }  // namespace engine

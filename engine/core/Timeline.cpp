@@ -31,6 +31,15 @@ bool alwaysSteps(const std::string& property) {
     return property == "visible" || property == "picture";
 }
 
+// True when the track's value only jumps at its key frames.
+bool switchesOnly(const TimelineTrack& track) {
+    if (alwaysSteps(track.property)) return true;
+    for (size_t i = 1; i < track.keys.size(); ++i) {
+        if (track.keys[i].ease != "step") return false;
+    }
+    return true;
+}
+
 // The key holding the value at `frame` (the last key at or before it; the first key before it).
 size_t keyAtOrBefore(const std::vector<TimelineKey>& keys, double frame) {
     size_t i = 0;
@@ -150,6 +159,22 @@ double Timeline::step(double dt) {
 double Timeline::timeToNextEvent() const {
     if (!playing_ || done_) return kNothingPending;
     return std::max(0.0, duration_ / static_cast<double>(fps_) - time_);
+}
+
+double Timeline::timeToNextChange() const {
+    if (!playing_ || done_) return kNothingPending;
+    double best = timeToNextEvent();
+    for (const auto& track : tracks_) {
+        if (!switchesOnly(track)) return 0.0;
+        for (const auto& key : track.keys) {
+            const double at = key.frame / static_cast<double>(fps_) - time_;
+            if (at > kTimeEpsilon) {
+                best = std::min(best, at);
+                break;
+            }
+        }
+    }
+    return best;
 }
 
 void Timeline::apply(double frame) {

@@ -44,6 +44,9 @@ public:
     double step(double dt) override;
     bool isDone() const override { return done_; }
     double timeToNextEvent() const override;
+    // A timeline whose tracks only switch (pictures, visibility, stepped keys) changes nothing
+    // between its key frames.
+    double timeToNextChange() const override;
 
 private:
     void apply(double frame);

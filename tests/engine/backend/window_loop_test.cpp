@@ -16,6 +16,7 @@
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
 #include "engine/backend/Window.h"
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 
@@ -200,22 +201,48 @@ TEST_F(WindowTest, IdleLoopSleepsInsteadOfDrawing) {
     EXPECT_GT(loop.idleWaits(), 0u);
 }
 
-TEST_F(WindowTest, LoopWakesForDueTimersAndPostedWork) {
+TEST_F(WindowTest, LoopSleepsUntilTheTimerIsDueAndWakesForWorkPostedFromAThread) {
+    Director::shared().setWakeHandler(&Window::wake);
     std::atomic<bool> postedRan{false};
-    scene->scheduleOnce([] {
-        // Then idle, until work posted from another thread ends the loop.
+    uint64_t stepsBeforeTimer = 0;
+    MainLoop loop(*window);
+    scene->scheduleOnce([&] {
+        stepsBeforeTimer = loop.framesDrawn();
+        // Then nothing is pending at all, until work posted from another thread ends the loop.
         std::thread([] {
             std::this_thread::sleep_for(150ms);
             Director::shared().post([] { Director::shared().requestQuit(); });
         }).detach();
     }, 0.2f, "later");
     Director::shared().post([&] { postedRan = true; });
-    MainLoop loop(*window);
     loop.run();
+    Director::shared().setWakeHandler(nullptr);
     EXPECT_TRUE(postedRan);
     EXPECT_GE(Director::shared().elapsed(), 0.2);
-    EXPECT_GT(loop.framesDrawn(), 2u);  // frames were drawn while the timer was pending
-    EXPECT_GT(loop.idleWaits(), 0u);    // and the loop slept after it fired
+    // 0.2 s at 60 frames a second would be 12 steps: it slept through the wait instead.
+    EXPECT_LE(stepsBeforeTimer, 3u);
+    EXPECT_LE(loop.framesDrawn(), 6u);
+    EXPECT_GE(loop.idleWaits(), 2u);
+}
+
+TEST_F(WindowTest, LoopStepsEveryFrameWhileSomethingMovesAndThenSleeps) {
+    auto mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(act::sequence({act::moveBy(0.25f, {100.f, 0.f}), act::call([] {
+        std::thread([] {
+            std::this_thread::sleep_for(200ms);
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }).detach();
+    })}));
+    MainLoop loop(*window);
+    loop.run();
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 100.f);
+    // About 15 frames for the move, then none for the 0.2 s with nothing moving.
+    EXPECT_GE(loop.framesDrawn(), 8u);
+    EXPECT_LE(loop.framesDrawn(), 24u);
+    EXPECT_GE(loop.idleWaits(), 1u);
 }
 
 class HeadlessLoopTest : public ::testing::Test {

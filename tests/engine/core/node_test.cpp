@@ -294,3 +294,56 @@ TEST_F(NodeTimerTest, PausedWhileTheSceneIsCovered) {
 }
 
 }  // namespace
+
+// The frame walks only visit subtrees with timers or actions: whatever is added, moved, finished
+// or removed, the work below a node is still found and runs.
+TEST_F(NodeTimerTest, WorkDeepInTheTreeIsFoundAfterEveryKindOfChange) {
+    auto branch = Node::create();
+    auto twig = Node::create();
+    auto leaf = Node::create();
+    twig->addChild(leaf);
+    leaf->runAction(act::moveBy(0.1f, {10.f, 0.f}));  // started before the branch is in the tree
+    branch->addChild(twig);
+    scene->addChild(branch);
+    EXPECT_TRUE(scene->hasPendingWork());
+    EXPECT_NEAR(scene->timeToNextEvent(), 0.1, 1e-9);
+    EXPECT_EQ(scene->timeToNextChange(), 0.0);
+
+    frames(12);  // the move ends
+    EXPECT_FLOAT_EQ(leaf->getPositionX(), 10.f);
+    EXPECT_FALSE(scene->hasPendingWork());
+    EXPECT_GT(scene->timeToNextChange(), 1e6);
+
+    int fired = 0;
+    leaf->scheduleOnce([&] { ++fired; }, 0.5f, "later");
+    EXPECT_NEAR(scene->timeToNextChange(), 0.5, 1e-9);
+    leaf->removeFromParent();  // its timer goes with it
+    EXPECT_FALSE(scene->hasPendingWork());
+    twig->addChild(leaf);
+    leaf->scheduleOnce([&] { ++fired; }, 0.5f, "again");
+    auto waiting = act::wait(1.f);
+    twig->runAction(waiting);
+    EXPECT_NEAR(scene->timeToNextChange(), 0.5, 1e-9);
+    frames(36);
+    EXPECT_EQ(fired, 1);
+    EXPECT_NEAR(scene->timeToNextChange(), 0.4, 1e-6);
+    twig->stopAction(waiting);
+    EXPECT_FALSE(scene->hasPendingWork());
+
+    // Removing a busy node takes its work out of its old branch; work started under its new
+    // parent is found there.
+    auto other = Node::create();
+    scene->addChild(other);
+    leaf->runAction(act::repeatForever(act::rotateBy(1.f, 90.f)));
+    twig->removeChild(leaf);
+    EXPECT_FALSE(branch->hasPendingWork());
+    other->addChild(leaf);
+    leaf->runAction(act::repeatForever(act::rotateBy(1.f, 90.f)));
+    leaf->scheduleOnce([&] { ++fired; }, 0.25f, "moved");
+    EXPECT_TRUE(other->hasPendingWork());
+    frames(18);
+    EXPECT_EQ(fired, 2);
+    EXPECT_GT(leaf->getRotation(), 0.f);
+    other->removeAllChildren();
+    EXPECT_FALSE(scene->hasPendingWork());
+}
