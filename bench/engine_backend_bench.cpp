@@ -3,10 +3,9 @@
 // a frame, a 10 x 10 board of tiles, 30 labels. Measured: a frame where only an idle pulse moves,
 // a frame of a fall and a column shift, a frame of fireworks, the whole frame redrawn, the window
 // renderer, and the start of the backend to the first presented frame.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,7 +30,8 @@ namespace {
 
 const Size kFrame{640.f, 960.f};
 
-void savePicture(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a, int border) {
+void savePicture(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a,
+                 int border) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
     if (border > 0) {
@@ -50,8 +50,8 @@ const std::string& pictureFolder() {
         savePicture(dir + "/felt.png", 1000, 1334, 12, 80, 60, 255, 0);
         savePicture(dir + "/frame.png", 746, 926, 200, 160, 60, 255, 24);
         for (int kind = 0; kind < 5; ++kind) {
-            savePicture(dir + "/tile" + std::to_string(kind) + ".png", 70, 88, Uint8(240 - 30 * kind), 230,
-                        Uint8(200 + 10 * kind), 255, 0);
+            savePicture(dir + "/tile" + std::to_string(kind) + ".png", 70, 88,
+                        Uint8(240 - 30 * kind), 230, Uint8(200 + 10 * kind), 255, 0);
         }
         savePicture(dir + "/spark.png", 64, 64, 255, 230, 140, 170, 0);
         return dir;
@@ -115,7 +115,8 @@ bool startDrawingChanges(benchmark::State& state) {
     }
     Director::shared().setDesignResolution(750.f, 1334.f);
     Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
-        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::Changes, PictureStorage{true, nullptr}));
+        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::Changes,
+        PictureStorage{true, nullptr}));
     return true;
 }
 
@@ -133,7 +134,8 @@ void BM_IdleFrameWithTheHintPulsing(benchmark::State& state) {
     Board b = gameScreen();
     Director::shared().runWithScene(b.scene);
     for (int i : {44, 45, 54}) {
-        b.tiles[size_t(i)]->runAction(act::repeatForever(act::sequence({act::scaleBy(1.f, 0.8f), act::scaleBy(1.f, 1.25f)})));
+        b.tiles[size_t(i)]->runAction(
+            act::repeatForever(act::sequence({act::scaleBy(1.f, 0.8f), act::scaleBy(1.f, 1.25f)})));
     }
     step();
     for (auto _ : state) step();
@@ -152,13 +154,15 @@ void BM_FrameOfAFallAndAShift(benchmark::State& state) {
     for (auto _ : state) {
         if (frame % 30 == 0) {  // a new clear every half second
             for (int row = 5; row < 10; ++row) {
-                b.tiles[size_t(3 * 10 + row)]->runAction(act::sequence(
-                    {act::easeBounceOut(act::moveBy(0.2f, {0.f, -440.f})), act::moveBy(0.f, {0.f, 440.f})}));
+                b.tiles[size_t(3 * 10 + row)]->runAction(
+                    act::sequence({act::easeBounceOut(act::moveBy(0.2f, {0.f, -440.f})),
+                                   act::moveBy(0.f, {0.f, 440.f})}));
             }
             for (int col = 4; col < 10; ++col) {
                 for (int row = 0; row < 10; ++row) {
-                    b.tiles[size_t(col * 10 + row)]->runAction(act::sequence(
-                        {act::wait(0.2f), act::moveBy(0.1f, {-70.f, 0.f}), act::moveBy(0.f, {70.f, 0.f})}));
+                    b.tiles[size_t(col * 10 + row)]->runAction(
+                        act::sequence({act::wait(0.2f), act::moveBy(0.1f, {-70.f, 0.f}),
+                                       act::moveBy(0.f, {70.f, 0.f})}));
                 }
             }
         }
@@ -181,16 +185,18 @@ void BM_FrameOfFireworks(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         if (frame % 6 == 0) {  // a burst every tenth of a second, each lasting a second
-            const float x = 150.f + float((frame * 37) % 500), y = 500.f + float((frame * 53) % 600);
+            const float x = 150.f + float((frame * 37) % 500),
+                        y = 500.f + float((frame * 53) % 600);
             for (int i = 0; i < 12; ++i) {
                 auto spark = Sprite::create("spark.png");
                 spark->setPosition(x, y);
                 spark->setScale(0.3f);
                 effects->addChild(spark);
                 const float dx = 160.f * float(i % 4 - 1.5f), dy = 120.f * float(i / 4 - 1);
-                spark->runAction(act::sequence({act::spawn({act::moveBy(1.f, {dx, dy}), act::rotateBy(1.f, 360.f),
-                                                            act::scaleTo(1.f, 1.2f), act::fadeOut(1.f)}),
-                                                act::removeSelf()}));
+                spark->runAction(act::sequence(
+                    {act::spawn({act::moveBy(1.f, {dx, dy}), act::rotateBy(1.f, 360.f),
+                                 act::scaleTo(1.f, 1.2f), act::fadeOut(1.f)}),
+                     act::removeSelf()}));
             }
         }
         step();
@@ -208,7 +214,8 @@ void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {
     }
     Director::shared().setDesignResolution(750.f, 1334.f);
     Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
-        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::EveryFrame, PictureStorage{state.range(0) != 0, nullptr}));
+        std::make_shared<FontCache>(), OffscreenRenderer::Drawing::EveryFrame,
+        PictureStorage{state.range(0) != 0, nullptr}));
     Board b = gameScreen();
     Director::shared().runWithScene(b.scene);
     step();
@@ -216,7 +223,11 @@ void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "pictures at the size drawn" : "pictures as they are");
     finish(state);
 }
-BENCHMARK(BM_WholeFrameSoftwareRenderer)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameSoftwareRenderer)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The window's renderer as chosen for this machine (with the offscreen video driver: GL through
 // EGL, or SDL's software renderer), a fall and a shift.
@@ -235,8 +246,8 @@ void BM_FrameWindowRenderer(benchmark::State& state) {
         if (frame++ % 30 == 0) {
             for (int col = 4; col < 10; ++col) {
                 for (int row = 0; row < 10; ++row) {
-                    b.tiles[size_t(col * 10 + row)]->runAction(
-                        act::sequence({act::moveBy(0.25f, {-70.f, 0.f}), act::moveBy(0.f, {70.f, 0.f})}));
+                    b.tiles[size_t(col * 10 + row)]->runAction(act::sequence(
+                        {act::moveBy(0.25f, {-70.f, 0.f}), act::moveBy(0.f, {70.f, 0.f})}));
                 }
             }
         }
@@ -245,7 +256,11 @@ void BM_FrameWindowRenderer(benchmark::State& state) {
     state.SetLabel(Backend::window()->rendererName());
     finish(state);
 }
-BENCHMARK(BM_FrameWindowRenderer)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWindowRenderer)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the window and the sound device, building the scene, decoding its pictures and fonts,
 // and presenting the first frame.
@@ -265,7 +280,10 @@ void BM_StartToFirstPresentedFrame(benchmark::State& state) {
     }
     state.counters["cores"] = double(sysconf(_SC_NPROCESSORS_ONLN));
 }
-BENCHMARK(BM_StartToFirstPresentedFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstPresentedFrame)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

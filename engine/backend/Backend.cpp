@@ -90,7 +90,8 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     s.window = std::move(window);
     Director::shared().setRenderer(s.window);
     Director::shared().setWakeHandler(&Window::wake);
-    Resources::shared().setPictureListener([](const std::string& name) { state().window->prefetch(name); });
+    Resources::shared().setPictureListener(
+        [](const std::string& name) { state().window->prefetch(name); });
     Audio::setShared(std::make_shared<OpenAlAudio>());
     return true;
 }

@@ -21,13 +21,16 @@ bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
 }
 
 // Grows each rectangle until it cuts no item that must be drawn whole; true when any grew.
-bool growOverWholeItems(std::vector<SDL_Rect>& rects, const DrawList& items, const SDL_Rect& frame) {
+bool growOverWholeItems(std::vector<SDL_Rect>& rects, const DrawList& items,
+                        const SDL_Rect& frame) {
     bool grew = false;
     for (SDL_Rect& r : rects) {
         for (bool again = true; again;) {
             again = false;
             for (const DrawItem& item : items) {
-                if (!item.cutUnsafe || !SDL_HasIntersection(&r, &item.bounds) || contains(r, item.bounds)) continue;
+                if (!item.cutUnsafe || !SDL_HasIntersection(&r, &item.bounds) ||
+                    contains(r, item.bounds))
+                    continue;
                 SDL_Rect u = unite(r, item.bounds);
                 SDL_IntersectRect(&u, &frame, &r);
                 again = grew = true;
@@ -51,7 +54,8 @@ bool absorb(std::vector<SDL_Rect>& rects) {
         std::vector<SDL_Rect> kept;
         kept.reserve(rects.size());
         for (const SDL_Rect& r : rects) {
-            auto into = std::find_if(kept.begin(), kept.end(), [&](const SDL_Rect& k) { return worthUniting(k, r); });
+            auto into = std::find_if(kept.begin(), kept.end(),
+                                     [&](const SDL_Rect& k) { return worthUniting(k, r); });
             if (into == kept.end()) {
                 kept.push_back(r);
             } else {
@@ -95,7 +99,8 @@ bool merge(std::vector<SDL_Rect>& rects, const SDL_Rect& frame) {
         long long best = -1;
         for (size_t i = 0; i < rects.size(); ++i) {
             for (size_t j = i + 1; j < rects.size(); ++j) {
-                const long long waste = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                const long long waste =
+                    area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
                 if (best < 0 || waste < best) best = waste, bi = i, bj = j;
             }
         }
@@ -121,7 +126,8 @@ void Damage::settle(std::vector<SDL_Rect>& rects, const DrawList& items, int wid
     }
 }
 
-Damage::Changes Damage::between(const DrawList& before, DrawList& after, uint64_t frame, int width, int height) {
+Damage::Changes Damage::between(const DrawList& before, DrawList& after, uint64_t frame, int width,
+                                int height) {
     Changes changes;
     std::vector<SDL_Rect>& rects = changes.rects;
     auto changed = [&](DrawItem& now, const DrawItem* old) {
@@ -133,7 +139,8 @@ Damage::Changes Damage::between(const DrawList& before, DrawList& after, uint64_
     // what follows the first difference of order by node.
     size_t same = 0;
     bool leading = true;
-    for (; same < before.size() && same < after.size() && before[same].node == after[same].node; ++same) {
+    for (; same < before.size() && same < after.size() && before[same].node == after[same].node;
+         ++same) {
         if (after[same].looksLike(before[same])) {
             after[same].since = before[same].since;
             if (leading) ++changes.unchangedLead;

@@ -22,7 +22,8 @@ public:
     };
     // The changed rectangles of a width x height frame (none when nothing changed); marks each item
     // of `after` with the frame it last changed in (`frame` for those that changed now).
-    static Changes between(const DrawList& before, DrawList& after, uint64_t frame, int width, int height);
+    static Changes between(const DrawList& before, DrawList& after, uint64_t frame, int width,
+                           int height);
     // Grows rectangles over the whole of every item they would cut that must be drawn whole, and
     // merges overlapping or crowded ones (also used for a frame marked changed from outside).
     static void settle(std::vector<SDL_Rect>& rects, const DrawList& items, int width, int height);

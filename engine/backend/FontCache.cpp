@@ -24,7 +24,8 @@ TTF_Font* FontCache::font(const std::string& fullPath, float size) {
     if (auto it = fonts_.find(fullPath); it != fonts_.end()) {
         Open& f = it->second;
         if (f.size != px && TTF_SetFontSize(f.font, px) != 0) {
-            logError("font: cannot set \"%s\" to size %d: %s", fullPath.c_str(), px, TTF_GetError());
+            logError("font: cannot set \"%s\" to size %d: %s", fullPath.c_str(), px,
+                     TTF_GetError());
             return nullptr;
         }
         f.size = px;

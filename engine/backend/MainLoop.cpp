@@ -30,7 +30,8 @@ void MainLoop::step(double dt, double sinceMs, double sinceCpuMs) {
     ++framesDrawn_;
     if (!frameLog_) return;
     const double endMs = clockMs(CLOCK_MONOTONIC);
-    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f\n", sinceMs, endMs, sinceCpuMs, clockMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f\n", sinceMs, endMs, sinceCpuMs,
+                 clockMs(CLOCK_PROCESS_CPUTIME_ID));
     if (endMs - lastLogFlushMs_ < 500.0) return;  // written out twice a second, not at every frame
     std::fflush(frameLog_);
     lastLogFlushMs_ = endMs;

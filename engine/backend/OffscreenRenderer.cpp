@@ -18,7 +18,8 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing, PictureStorage pictures)
+OffscreenRenderer::OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing,
+                                     PictureStorage pictures)
     : fonts_(std::move(fonts)), drawing_(drawing), pictures_(std::move(pictures)) {
     const Size frame = Director::shared().getFrameSize();
     makeSurface(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));

@@ -29,8 +29,8 @@ public:
 
     // A surface of the director's frame size; it follows the frame size when that changes.
     // Pictures are kept as they are unless `pictures` says otherwise (as a window keeps them).
-    explicit OffscreenRenderer(std::shared_ptr<FontCache> fonts, Drawing drawing = Drawing::EveryFrame,
-                               PictureStorage pictures = {});
+    explicit OffscreenRenderer(std::shared_ptr<FontCache> fonts,
+                               Drawing drawing = Drawing::EveryFrame, PictureStorage pictures = {});
     ~OffscreenRenderer() override;
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

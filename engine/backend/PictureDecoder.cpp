@@ -14,10 +14,12 @@ namespace {
 SDL_Surface* resample(SDL_Surface* src, int w, int h) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
-    const Uint64 stepX = (Uint64(src->w) << 16) / Uint64(w), stepY = (Uint64(src->h) << 16) / Uint64(h);
+    const Uint64 stepX = (Uint64(src->w) << 16) / Uint64(w),
+                 stepY = (Uint64(src->h) << 16) / Uint64(h);
     Uint64 posY = stepY / 2;
     for (int y = 0; y < h; ++y, posY += stepY) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (posY >> 16) * src->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                          (posY >> 16) * src->pitch);
         auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         Uint64 posX = stepX / 2;
         for (int x = 0; x < w; ++x, posX += stepX) to[x] = row[posX >> 16];
@@ -37,7 +39,8 @@ void measureAlpha(SDL_Surface* s, bool& opaque, bool& clear) {
     bool allSet = true, noneSet = true;
     SDL_LockSurface(s);
     for (int y = 0; y < s->h && (allSet || noneSet); ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             const Uint32 a = row[x] & mask;
             allSet = allSet && a == mask;
@@ -92,7 +95,8 @@ PictureDecoder::~PictureDecoder() {
 
 bool PictureDecoder::known(const std::string& path, float scale) const {
     auto same = [&](const auto& j) { return j.path == path && j.scale == scale; };
-    return std::any_of(queue_.begin(), queue_.end(), same) || std::any_of(running_.begin(), running_.end(), same) ||
+    return std::any_of(queue_.begin(), queue_.end(), same) ||
+           std::any_of(running_.begin(), running_.end(), same) ||
            std::any_of(finished_.begin(), finished_.end(), same);
 }
 
@@ -108,7 +112,8 @@ void PictureDecoder::request(const std::string& path, float scale) {
 bool PictureDecoder::busy(const std::string& path, float scale) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto same = [&](const Job& j) { return j.path == path && j.scale == scale; };
-    return std::any_of(queue_.begin(), queue_.end(), same) || std::any_of(running_.begin(), running_.end(), same);
+    return std::any_of(queue_.begin(), queue_.end(), same) ||
+           std::any_of(running_.begin(), running_.end(), same);
 }
 
 std::vector<PictureDecoder::Finished> PictureDecoder::takeFinished() {
@@ -147,8 +152,9 @@ void PictureDecoder::work() {
         lock.unlock();
         Result r = decode(job.path, job.scale);
         lock.lock();
-        running_.erase(std::find_if(running_.begin(), running_.end(),
-                                    [&](const Job& j) { return j.path == job.path && j.scale == job.scale; }));
+        running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Job& j) {
+            return j.path == job.path && j.scale == job.scale;
+        }));
         if (stopping_) {
             SDL_FreeSurface(r.surface);
         } else {

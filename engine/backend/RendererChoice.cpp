@@ -50,12 +50,14 @@ std::optional<RendererChoice> chooseBeforeGl(RendererMode mode, SDL_Window* wind
     if (mode == RendererMode::Software) return RendererChoice{true, "software (asked for)"};
     if (mode == RendererMode::Gpu) return RendererChoice{false, "gpu (asked for)"};
     if (envSet("LIBGL_ALWAYS_SOFTWARE")) {
-        return RendererChoice{true, "software (auto: LIBGL_ALWAYS_SOFTWARE is set, so GL would draw on the CPU)"};
+        return RendererChoice{
+            true, "software (auto: LIBGL_ALWAYS_SOFTWARE is set, so GL would draw on the CPU)"};
     }
     if (xServerRendersDirect(window) == false) {
-        return RendererChoice{true,
-                              "software (auto: the X server offers no direct rendering (DRI3, DRI2, NV-GLX), "
-                              "so its GL would be a software rasteriser)"};
+        return RendererChoice{
+            true,
+            "software (auto: the X server offers no direct rendering (DRI3, DRI2, NV-GLX), "
+            "so its GL would be a software rasteriser)"};
     }
     return std::nullopt;
 }
@@ -73,7 +75,8 @@ RendererChoice judgeAccelerated(SDL_Renderer* renderer) {
     }
     for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
         if (driver.find(rasteriser) != std::string::npos)
-            return {true, "software (auto: the GL driver is " + driver + ", a software rasteriser)"};
+            return {true,
+                    "software (auto: the GL driver is " + driver + ", a software rasteriser)"};
     }
     return {false, "gpu (auto: " + name + (driver.empty() ? "" : " on " + driver) + ")"};
 }

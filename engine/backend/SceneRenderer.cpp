@@ -40,8 +40,10 @@ SDL_Rect reach(const SDL_FRect& dst, float angle) {
         const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
         x0 = cx - halfW, x1 = cx + halfW, y0 = cy - halfH, y1 = cy + halfH;
     }
-    const int left = static_cast<int>(std::floor(x0)) - 2, top = static_cast<int>(std::floor(y0)) - 2;
-    const int right = static_cast<int>(std::ceil(x1)) + 2, bottom = static_cast<int>(std::ceil(y1)) + 2;
+    const int left = static_cast<int>(std::floor(x0)) - 2,
+              top = static_cast<int>(std::floor(y0)) - 2;
+    const int right = static_cast<int>(std::ceil(x1)) + 2,
+              bottom = static_cast<int>(std::ceil(y1)) + 2;
     return {left, top, right - left, bottom - top};
 }
 
@@ -70,14 +72,19 @@ bool isSoftware(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
 }
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts, PictureStorage storage)
-    : renderer_(renderer), wholePixels_(isSoftware(renderer)), atDrawnSize_(storage.atDrawnSize),
-      textures_(renderer, std::move(storage.decoder)), labels_(renderer, std::move(fonts)) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
+                             PictureStorage storage)
+    : renderer_(renderer),
+      wholePixels_(isSoftware(renderer)),
+      atDrawnSize_(storage.atDrawnSize),
+      textures_(renderer, std::move(storage.decoder)),
+      labels_(renderer, std::move(fonts)) {}
 
 bool SceneRenderer::isReady(const Node& scene) {
     textures_.collectDecoded();
     bool ready = true;
-    forEachShownPicture(scene, [&](const std::string& file) { ready = textures_.ifReady(file) && ready; });
+    forEachShownPicture(scene,
+                        [&](const std::string& file) { ready = textures_.ifReady(file) && ready; });
     return ready;
 }
 
@@ -159,7 +166,8 @@ void SceneRenderer::collectTree(const Node& node, const Look& parent, DrawList& 
 
     const auto& children = node.getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectTree(*children[i], look, out);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectTree(*children[i], look, out);
     collectSelf(node, look, out);
     for (; i < children.size(); ++i) collectTree(*children[i], look, out);
 }
@@ -177,19 +185,24 @@ void SceneRenderer::collectSelf(const Node& node, const Look& look, DrawList& ou
         if (!reachesFrame(look, 0.f, 0.f, size.width, size.height)) return;
         add(node, textures_.picture(file), shown, 0.f, 0.f, size.width, size.height, out);
     } else if (auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        if (sprite->getFile().empty() || !reachesFrame(look, 0.f, 0.f, size.width, size.height)) return;
-        add(node, textures_.picture(sprite->getFile()), look, 0.f, 0.f, size.width, size.height, out);
+        if (sprite->getFile().empty() || !reachesFrame(look, 0.f, 0.f, size.width, size.height))
+            return;
+        add(node, textures_.picture(sprite->getFile()), look, 0.f, 0.f, size.width, size.height,
+            out);
     } else if (auto* label = dynamic_cast<const Label*>(&node)) {
-        // Its text is rendered only when it can be seen (its outline, and rounding, a little wider).
+        // Its text is rendered only when it can be seen (its outline, and rounding, a little
+        // wider).
         const float margin = static_cast<float>(std::max(label->getOutlineWidth(), 0)) + 4.f;
-        if (!reachesFrame(look, -margin, -margin, size.width + 2 * margin, size.height + 2 * margin)) return;
+        if (!reachesFrame(look, -margin, -margin, size.width + 2 * margin,
+                          size.height + 2 * margin))
+            return;
         const LabelTextureCache::Entry* e = labels_.texture(*label, frames_);
         if (!e) return;
         Look shown = look;
         shown.opacity *= label->getTextColor().a / 255.f;
         const float o = static_cast<float>(e->outline);
-        add(node, {e->texture, e->id, e->width, e->height, false, false}, shown, -o, -o, static_cast<float>(e->width),
-            static_cast<float>(e->height), out);
+        add(node, {e->texture, e->id, e->width, e->height, false, false}, shown, -o, -o,
+            static_cast<float>(e->width), static_cast<float>(e->height), out);
     }
 }
 
@@ -198,17 +211,20 @@ bool SceneRenderer::reachesFrame(const Look& look, float x, float y, float w, fl
     float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
     for (const float cx : {x, x + w}) {
         for (const float cy : {y, y + h}) {
-            const float px = (m[0] * cx + m[2] * cy + m[4]) * scale_, py = frameHeight_ - (m[1] * cx + m[3] * cy + m[5]) * scale_;
-            left = std::min(left, px), right = std::max(right, px), bottom = std::min(bottom, py), top = std::max(top, py);
+            const float px = (m[0] * cx + m[2] * cy + m[4]) * scale_,
+                        py = frameHeight_ - (m[1] * cx + m[3] * cy + m[5]) * scale_;
+            left = std::min(left, px), right = std::max(right, px), bottom = std::min(bottom, py),
+            top = std::max(top, py);
         }
     }
     return right + 2.f >= 0.f && left - 2.f <= static_cast<float>(frame_.w) && top + 2.f >= 0.f &&
            bottom - 2.f <= static_cast<float>(frame_.h);
 }
 
-void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, const Look& look, float x, float y,
-                        float w, float h, DrawList& out) const {
-    if (!picture.texture || picture.clear) return;  // a clear picture (a touch shield) shows nothing
+void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, const Look& look,
+                        float x, float y, float w, float h, DrawList& out) const {
+    if (!picture.texture || picture.clear)
+        return;  // a clear picture (a touch shield) shows nothing
     const float* m = look.m;
     const float pixelW = std::hypot(m[0], m[1]) * w * scale_;
     const float pixelH = std::hypot(m[2], m[3]) * h * scale_;
@@ -225,10 +241,13 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     const float cx = x + w / 2, cy = y + h / 2;
     const float worldX = m[0] * cx + m[2] * cy + m[4];
     const float worldY = m[1] * cx + m[3] * cy + m[5];
-    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - worldY * scale_ - pixelH / 2, pixelW, pixelH};
-    // The software renderer copies upright pictures at whole pixels: copies that draw alike compare alike.
+    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - worldY * scale_ - pixelH / 2, pixelW,
+                pixelH};
+    // The software renderer copies upright pictures at whole pixels: copies that draw alike compare
+    // alike.
     if (wholePixels_ && upright(m)) {
-        item.dst = {std::trunc(item.dst.x), std::trunc(item.dst.y), std::trunc(item.dst.w), std::trunc(item.dst.h)};
+        item.dst = {std::trunc(item.dst.x), std::trunc(item.dst.y), std::trunc(item.dst.w),
+                    std::trunc(item.dst.h)};
     }
 
     // The local y axis gives the turn (the x axis may be mirrored); clockwise on screen.
@@ -242,12 +261,13 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     const SDL_Rect reached = reach(item.dst, angle);
     if (!SDL_IntersectRect(&reached, &frame_, &item.bounds)) return;  // off the frame
     const bool plain = angle == 0.f && !item.mirrored;
-    item.cutUnsafe =
-        plain && (static_cast<int>(item.dst.w) != picture.width || static_cast<int>(item.dst.h) != picture.height);
+    item.cutUnsafe = plain && (static_cast<int>(item.dst.w) != picture.width ||
+                               static_cast<int>(item.dst.h) != picture.height);
     out.push_back(item);
 }
 
-void SceneRenderer::paint(const DrawList& items, const std::vector<SDL_Rect>& rects, size_t fromLayer) {
+void SceneRenderer::paint(const DrawList& items, const std::vector<SDL_Rect>& rects,
+                          size_t fromLayer) {
     for (const SDL_Rect& r : rects) {
         SDL_RenderSetClipRect(renderer_, &r);
         if (fromLayer > 0) {
@@ -268,7 +288,8 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
     if (resting_) SDL_QueryTexture(resting_, nullptr, nullptr, &w, &h);
     if (w != frame_.w || h != frame_.h) {
         if (resting_) SDL_DestroyTexture(resting_);
-        resting_ = SDL_CreateTexture(renderer_, restingFormat_, SDL_TEXTUREACCESS_TARGET, frame_.w, frame_.h);
+        resting_ = SDL_CreateTexture(renderer_, restingFormat_, SDL_TEXTUREACCESS_TARGET, frame_.w,
+                                     frame_.h);
         if (!resting_) return;
         SDL_SetTextureBlendMode(resting_, SDL_BLENDMODE_NONE);
         restingCount_ = 0;
@@ -293,7 +314,8 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
 void SceneRenderer::copy(const DrawItem& item) {
     SDL_SetTextureColorMod(item.texture, item.color.r, item.color.g, item.color.b);
     SDL_SetTextureAlphaMod(item.texture, item.alpha);
-    SDL_SetTextureBlendMode(item.texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(
+        item.texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (item.angle == 0.f && !item.mirrored) {
         SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.dst);
     } else {

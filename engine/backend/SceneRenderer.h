@@ -25,7 +25,7 @@ class PictureDecoder;
 
 // How a renderer keeps its pictures.
 struct PictureStorage {
-    bool atDrawnSize = false;                 // at the size they are drawn at (never above their own)
+    bool atDrawnSize = false;  // at the size they are drawn at (never above their own)
     std::shared_ptr<PictureDecoder> decoder;  // decodes in the background; null: when first drawn
 };
 
@@ -40,7 +40,8 @@ public:
     // An item unchanged for this many frames joins the resting layer (when all below it have).
     static constexpr uint64_t kRestFrames = 30;
 
-    SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts, PictureStorage storage = {});
+    SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
+                  PictureStorage storage = {});
     // True when every picture the visible part of `scene` draws is ready (starting to decode those
     // that are not); a scene change can wait for this instead of a frame waiting for decoding.
     bool isReady(const Node& scene);
@@ -76,11 +77,12 @@ private:
     void collectScene(Node& scene, float offsetX, float opacity, DrawList& out);
     void collectTree(const Node& node, const Look& parent, DrawList& out);
     void collectSelf(const Node& node, const Look& look, DrawList& out);
-    // True when the local rectangle (x, y, w, h) of a node drawn with `look` reaches into the frame.
+    // True when the local rectangle (x, y, w, h) of a node drawn with `look` reaches into the
+    // frame.
     bool reachesFrame(const Look& look, float x, float y, float w, float h) const;
     // Adds the copy of a texture onto the local rectangle (x, y, w, h) of a node.
-    void add(const Node& node, const TextureCache::Picture& picture, const Look& look, float x, float y, float w,
-             float h, DrawList& out) const;
+    void add(const Node& node, const TextureCache::Picture& picture, const Look& look, float x,
+             float y, float w, float h, DrawList& out) const;
     // Fills each rectangle with the background, or copies it from the resting layer when that
     // holds the first `fromLayer` items, and draws the (other) items that reach into it.
     void paint(const DrawList& items, const std::vector<SDL_Rect>& rects, size_t fromLayer);
@@ -92,7 +94,7 @@ private:
     void tidyPictures();
 
     SDL_Renderer* renderer_;
-    bool wholePixels_;      // the software renderer draws at whole pixels
+    bool wholePixels_;  // the software renderer draws at whole pixels
     bool atDrawnSize_;
     TextureCache textures_;
     LabelTextureCache labels_;
@@ -101,11 +103,11 @@ private:
     SDL_Rect frame_{};
     uint64_t frames_ = 0;
     DrawList last_;
-    bool drawn_ = false;    // last_ is what the target holds
-    uint64_t lastTidy_ = 0;  // SDL ticks
-    uint32_t restingFormat_ = 0;     // 0: no resting layer
+    bool drawn_ = false;          // last_ is what the target holds
+    uint64_t lastTidy_ = 0;       // SDL ticks
+    uint32_t restingFormat_ = 0;  // 0: no resting layer
     SDL_Texture* resting_ = nullptr;
-    size_t restingCount_ = 0;        // items [0, restingCount_) of last_ are composed in resting_
+    size_t restingCount_ = 0;  // items [0, restingCount_) of last_ are composed in resting_
 };
 
 }  // namespace engine

@@ -45,7 +45,8 @@ TextureCache::Entry& TextureCache::entry(const std::string& name) {
     return it->second;
 }
 
-void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale) {
+void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Result decoded,
+                           float scale) {
     SDL_Surface* surface = decoded.surface;
     if (!surface) {
         logError("picture: cannot decode \"%s\": %s", e.path.c_str(), decoded.error.c_str());
@@ -69,7 +70,8 @@ void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Re
 const TextureCache::Picture& TextureCache::picture(const std::string& name) {
     Entry& e = entry(name);
     if (!wanted(e)) return e.picture;
-    if (e.picture.texture && decoder_) {  // at another scale: keep drawing it until the new one is ready
+    if (e.picture.texture &&
+        decoder_) {  // at another scale: keep drawing it until the new one is ready
         decoder_->request(e.path, scale_);
         return e.picture;
     }
@@ -126,8 +128,9 @@ void TextureCache::releaseUnused(double seconds) {
 }
 
 size_t TextureCache::size() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const auto& kv) { return kv.second.picture.texture != nullptr; }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& kv) {
+        return kv.second.picture.texture != nullptr;
+    }));
 }
 
 uint64_t TextureCache::pixels() const {

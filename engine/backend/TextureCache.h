@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/backend/PictureDecoder.h"
-#include <memory>
-#include <string>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -21,13 +21,14 @@ public:
     struct Picture {
         SDL_Texture* texture = nullptr;  // null: not decoded yet, or the file cannot be read
         uint64_t id = 0;
-        int width = 0, height = 0;       // texture pixels
-        bool opaque = false;             // every pixel fully opaque
-        bool clear = false;              // every pixel fully transparent: drawing it shows nothing
+        int width = 0, height = 0;  // texture pixels
+        bool opaque = false;        // every pixel fully opaque
+        bool clear = false;         // every pixel fully transparent: drawing it shows nothing
     };
 
     // Without a decoder, pictures are decoded on the calling thread when first asked for.
-    explicit TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder = nullptr);
+    explicit TextureCache(SDL_Renderer* renderer,
+                          std::shared_ptr<PictureDecoder> decoder = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -60,16 +61,18 @@ public:
 
 private:
     struct Entry {
-        std::string path;      // empty: not found
+        std::string path;  // empty: not found
         Picture picture;
-        float scale = 0.f;     // the scale the texture was made at
-        bool failed = false;   // logged once, never tried again
+        float scale = 0.f;    // the scale the texture was made at
+        bool failed = false;  // logged once, never tried again
         double lastUsed = 0.0;
     };
     Entry& entry(const std::string& name);
     // Gives the entry the texture of a decoded surface (taking the surface), or marks it failed.
     void install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale);
-    bool wanted(const Entry& e) const { return !e.failed && !e.path.empty() && (!e.picture.texture || e.scale != scale_); }
+    bool wanted(const Entry& e) const {
+        return !e.failed && !e.path.empty() && (!e.picture.texture || e.scale != scale_);
+    }
     SDL_Renderer* renderer_;
     std::shared_ptr<PictureDecoder> decoder_;
     float scale_ = 1.f;

@@ -32,7 +32,8 @@ std::atomic<bool> wakePending{false};  // one wake-up event in the queue is enou
 int softwareDriverIndex() {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, "software") == 0) return i;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, "software") == 0)
+            return i;
     }
     return -1;
 }
@@ -58,13 +59,15 @@ bool Window::chooseVideoDriver(std::string& error) {
     return false;
 }
 
-std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx, std::shared_ptr<FontCache> fonts,
-                                     std::string& error, RendererMode mode) {
+std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx,
+                                     std::shared_ptr<FontCache> fonts, std::string& error,
+                                     RendererMode mode) {
     const int w = static_cast<int>(std::lround(sizePx.width));
     const int h = static_cast<int>(std::lround(sizePx.height));
     // Hidden until its renderer is chosen: an accelerated one may have SDL make the window anew.
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -72,7 +75,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx, std:
     std::optional<RendererChoice> choice = chooseBeforeGl(mode, window);
     SDL_Renderer* renderer = nullptr;
     if (!choice || !choice->software) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (renderer && !choice) {
             choice = judgeAccelerated(renderer);
             if (choice->software) {
@@ -80,7 +84,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx, std:
                 renderer = nullptr;
             }
         } else if (!renderer) {
-            choice = RendererChoice{true, std::string("software (no accelerated renderer: ") + SDL_GetError() + ")"};
+            choice = RendererChoice{
+                true, std::string("software (no accelerated renderer: ") + SDL_GetError() + ")"};
         }
     }
     if (!renderer) renderer = makeSoftwareRenderer(window);
@@ -90,8 +95,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx, std:
         return nullptr;
     }
     SDL_RendererInfo info;
-    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
-    // Falling back from the GPU is worth a line in a quiet log; what was asked for, or a GPU, is routine.
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    // Falling back from the GPU is worth a line in a quiet log; what was asked for, or a GPU, is
+    // routine.
     log(software && mode == RendererMode::Auto ? LogLevel::Warning : LogLevel::Info, "renderer: %s",
         choice->why.c_str());
     std::unique_ptr<Window> result(new Window(window, renderer, software, std::move(fonts)));
@@ -117,8 +124,12 @@ PictureStorage windowPictures() {
 
 }  // namespace
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer, bool software, std::shared_ptr<FontCache> fonts)
-    : window_(window), renderer_(renderer), software_(software), fonts_(fonts),
+Window::Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
+               std::shared_ptr<FontCache> fonts)
+    : window_(window),
+      renderer_(renderer),
+      software_(software),
+      fonts_(fonts),
       scene_(std::make_unique<SceneRenderer>(renderer, fonts, windowPictures())) {
     wakeEventType();
     SDL_Surface* pixels = software ? SDL_GetWindowSurface(window) : nullptr;
@@ -133,7 +144,8 @@ void Window::prefetch(const std::string& name) { scene_->pictures().prefetch(nam
 // transition waits for its pictures.
 bool Window::waitingForScene() {
     ScenePtr running = Director::shared().getRunningScene();
-    if (!running || Director::shared().isInTransition() || running == shownScene_.lock()) return false;
+    if (!running || Director::shared().isInTransition() || running == shownScene_.lock())
+        return false;
     const uint64_t now = SDL_GetTicks64();
     if (waitingSince_ == 0) waitingSince_ = now;
     if (now - waitingSince_ < kLongestSceneWait && !scene_->isReady(*running)) return true;
@@ -177,7 +189,8 @@ bool Window::prepareTarget(int width, int height) {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     if (!SDL_RenderTargetSupported(renderer_)) return false;
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                width, height);
     if (!target_) return false;
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     targetW_ = width, targetH_ = height;
@@ -221,12 +234,13 @@ void Window::drawFrame() {
 // Reads the frame (the window's pixels or the target), draws it again whole into a scratch target
 // of the same format, and compares.
 void Window::check(int width, int height) {
-    const Uint32 format =
-        software_ ? SDL_GetWindowSurface(window_)->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    const Uint32 format = software_ ? SDL_GetWindowSurface(window_)->format->format
+                                    : Uint32(SDL_PIXELFORMAT_ARGB8888);
     std::vector<Uint32> shown(size_t(width) * height), whole(size_t(width) * height);
     SDL_RenderReadPixels(renderer_, nullptr, format, shown.data(), width * 4);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_Texture* scratch = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* scratch =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!scratch) return;
     SDL_SetRenderTarget(renderer_, scratch);
     scene_->redrawLast();
@@ -234,11 +248,12 @@ void Window::check(int width, int height) {
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(scratch);
     long differ = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differ += (shown[i] & 0xffffff) != (whole[i] & 0xffffff);
+    for (size_t i = 0; i < shown.size(); ++i)
+        differ += (shown[i] & 0xffffff) != (whole[i] & 0xffffff);
     if (differ == 0) return;
     ++mismatches_;
     logError("drawing check: frame %llu differs from the whole frame drawn again in %ld pixels",
-        static_cast<unsigned long long>(Director::shared().frames()), differ);
+             static_cast<unsigned long long>(Director::shared().frames()), differ);
 }
 
 bool Window::saveScreenshot(const std::string& pngPath) {

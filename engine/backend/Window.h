@@ -32,8 +32,9 @@ public:
     // Opens a resizable window of sizePx (SDL video must be started) with the renderer `mode`
     // leads to (see RendererChoice), logs which one and why, and sets the director's frame size;
     // null with error set when it cannot.
-    static std::unique_ptr<Window> open(const std::string& title, Size sizePx, std::shared_ptr<FontCache> fonts,
-                                        std::string& error, RendererMode mode = RendererMode::Auto);
+    static std::unique_ptr<Window> open(const std::string& title, Size sizePx,
+                                        std::shared_ptr<FontCache> fonts, std::string& error,
+                                        RendererMode mode = RendererMode::Auto);
     // Wakes a thread sleeping in waitForEvent; callable from any thread.
     static void wake();
     ~Window() override;
@@ -72,7 +73,8 @@ public:
     bool isSoftware() const { return software_; }
 
 private:
-    Window(SDL_Window* window, SDL_Renderer* renderer, bool software, std::shared_ptr<FontCache> fonts);
+    Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
+           std::shared_ptr<FontCache> fonts);
     void updateFrameSize();
     void outputSize(int& width, int& height) const;
     // The accelerated renderer draws into a texture that keeps the frame between presents.

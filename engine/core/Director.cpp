@@ -220,7 +220,8 @@ void Director::applyRequests() {
 void Director::advanceTransition(double dt) {
     if (!impl_->transition) return;
     auto& t = *impl_->transition;
-    if (t.elapsed == 0.0 && t.held < kLongestHold && renderer_ && !renderer_->isReadyToShow(*t.incoming)) {
+    if (t.elapsed == 0.0 && t.held < kLongestHold && renderer_ &&
+        !renderer_->isReadyToShow(*t.incoming)) {
         t.held += dt;  // the incoming scene is not visible yet at the start
         return;
     }
@@ -302,7 +303,8 @@ double Director::timeToNextChange() const {
         std::lock_guard<std::mutex> lock(impl_->postedMutex);
         if (!impl_->posted.empty()) return 0.0;
     }
-    if (!impl_->requests.empty() || impl_->transition || (renderer_ && renderer_->isWaiting())) return 0.0;
+    if (!impl_->requests.empty() || impl_->transition || (renderer_ && renderer_->isWaiting()))
+        return 0.0;
     auto s = getRunningScene();
     return s ? s->timeToNextChange() : kNothingPending;
 }

@@ -273,7 +273,8 @@ void Node::unscheduleAll() {
 
 void Node::addPending(long delta) {
     if (delta == 0) return;
-    for (Node* n = this; n; n = n->parent_) n->pendingInTree_ = static_cast<size_t>(static_cast<long>(n->pendingInTree_) + delta);
+    for (Node* n = this; n; n = n->parent_)
+        n->pendingInTree_ = static_cast<size_t>(static_cast<long>(n->pendingInTree_) + delta);
 }
 
 std::vector<NodePtr> Node::busyChildren() const {

@@ -41,7 +41,9 @@ public:
 
     // Told the name of every picture a node is given, so a renderer can start decoding it before
     // it is drawn (main thread only; null: nobody is told).
-    void setPictureListener(std::function<void(const std::string&)> listener) { pictureListener_ = std::move(listener); }
+    void setPictureListener(std::function<void(const std::string&)> listener) {
+        pictureListener_ = std::move(listener);
+    }
     void pictureWanted(const std::string& name) const {
         if (pictureListener_ && !name.empty()) pictureListener_(name);
     }

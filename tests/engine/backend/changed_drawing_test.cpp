@@ -1,8 +1,7 @@
 // Drawing only what changed gives the same pixels as drawing every frame whole, and draws little
 // when little changes.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -36,11 +35,13 @@ protected:
 
     ChangedDrawingTest() : screen(kW, kH, dir.path()) {
         writePng(dir.file("felt.png"), 1000, 1334, [](int x, int y) {
-            return Color4B{uint8_t(20 + x / 8), uint8_t(60 + y / 12), uint8_t(40 + (x ^ y) % 50), 255};
+            return Color4B{uint8_t(20 + x / 8), uint8_t(60 + y / 12), uint8_t(40 + (x ^ y) % 50),
+                           255};
         });
         writePng(dir.file("tile.png"), 70, 88, [](int x, int y) {
             const bool edge = x < 3 || y < 3 || x > 66 || y > 84;
-            return Color4B{uint8_t(edge ? 90 : 240), uint8_t(edge ? 60 : 230 - y), uint8_t(200 - x), uint8_t(edge ? 160 : 255)};
+            return Color4B{uint8_t(edge ? 90 : 240), uint8_t(edge ? 60 : 230 - y), uint8_t(200 - x),
+                           uint8_t(edge ? 160 : 255)};
         });
         writePng(dir.file("glow.png"), 33, 33, [](int x, int y) {
             const int d = (x - 16) * (x - 16) + (y - 16) * (y - 16);
@@ -49,8 +50,10 @@ protected:
         fonts = std::make_shared<FontCache>();
         fonts->setFaceIndex(kCjkFont, kSimplifiedFace);
         // Pictures kept at the size they are drawn at, as a window keeps them.
-        changes = std::make_shared<OffscreenRenderer>(fonts, OffscreenRenderer::Drawing::Changes, PictureStorage{true, nullptr});
-        whole = std::make_shared<OffscreenRenderer>(fonts, OffscreenRenderer::Drawing::EveryFrame, PictureStorage{true, nullptr});
+        changes = std::make_shared<OffscreenRenderer>(fonts, OffscreenRenderer::Drawing::Changes,
+                                                      PictureStorage{true, nullptr});
+        whole = std::make_shared<OffscreenRenderer>(fonts, OffscreenRenderer::Drawing::EveryFrame,
+                                                    PictureStorage{true, nullptr});
         Director::shared().setRenderer(changes);
         scene = Scene::create();
     }
@@ -70,7 +73,8 @@ protected:
                 if (first < 0) first = y;
             }
         }
-        return rows ? std::to_string(rows) + " rows differ, the first at y " + std::to_string(first) : "";
+        return rows ? std::to_string(rows) + " rows differ, the first at y " + std::to_string(first)
+                    : "";
     }
 
     SpritePtr add(const std::string& file, Vec2 at, const NodePtr& parent = nullptr, int z = 0) {
@@ -86,7 +90,9 @@ protected:
         board = Node::create();
         board->setPosition(30, 200);
         scene->addChild(board);
-        for (int i = 0; i < 40; ++i) tiles.push_back(add("tile.png", {35.f + 70.f * (i % 10), 44.f + 88.f * (i / 10)}, board));
+        for (int i = 0; i < 40; ++i)
+            tiles.push_back(
+                add("tile.png", {35.f + 70.f * (i % 10), 44.f + 88.f * (i / 10)}, board));
         score = Label::create("0", kCjkFont, 48.f);
         score->setPosition(375, 1250);
         scene->addChild(score, 5);
@@ -106,11 +112,13 @@ TEST_F(ChangedDrawingTest, NothingChangedDrawsNothingAndAPulseDrawsOnlyItsArea) 
     buildBoard();
     Director::shared().runWithScene(scene);
     ASSERT_EQ(stepAndCompare(0.0), "");
-    EXPECT_EQ(areaOf(changes->lastDrawn()), static_cast<long long>(kW) * kH);  // the first frame is whole
+    EXPECT_EQ(areaOf(changes->lastDrawn()),
+              static_cast<long long>(kW) * kH);  // the first frame is whole
     ASSERT_EQ(stepAndCompare(1.0 / 60), "");
     EXPECT_TRUE(changes->lastDrawn().empty());
 
-    tiles[13]->runAction(act::repeatForever(act::sequence({act::scaleBy(0.5f, 0.8f), act::scaleBy(0.5f, 1.25f)})));
+    tiles[13]->runAction(
+        act::repeatForever(act::sequence({act::scaleBy(0.5f, 0.8f), act::scaleBy(0.5f, 1.25f)})));
     for (int i = 0; i < 40; ++i) {
         ASSERT_EQ(stepAndCompare(1.0 / 60), "") << "frame " << i;
         // One tile (about 34 x 42 pixels here, with rounding) out of a 360 x 640 frame.
@@ -132,22 +140,47 @@ TEST_F(ChangedDrawingTest, EveryKindOfChangeDrawsTheSamePixelsAsTheWholeFrame) {
     auto pick = [&](int n) { return static_cast<int>(rng() % unsigned(n)); };
     for (int frame = 0; frame < 240; ++frame) {
         switch (pick(12)) {
-            case 0: tiles[size_t(pick(40))]->runAction(act::moveBy(0.2f, {float(pick(140) - 70), float(pick(180) - 90)})); break;
-            case 1: tiles[size_t(pick(40))]->runAction(act::scaleTo(0.15f, 0.3f + pick(10) / 6.f)); break;
-            case 2: tiles[size_t(pick(40))]->runAction(act::rotateBy(0.3f, float(pick(360)))); break;
-            case 3: tiles[size_t(pick(40))]->runAction(act::fadeTo(0.2f, uint8_t(pick(256)))); break;
-            case 4: tiles[size_t(pick(40))]->setColor({uint8_t(pick(256)), 255, uint8_t(pick(256))}); break;
-            case 5: tiles[size_t(pick(40))]->setVisible(pick(3) != 0); break;
-            case 6: tiles[size_t(pick(40))]->setLocalZOrder(pick(3) - 1); break;
-            case 7: score->setString(std::to_string(pick(100000))); break;
+            case 0:
+                tiles[size_t(pick(40))]->runAction(
+                    act::moveBy(0.2f, {float(pick(140) - 70), float(pick(180) - 90)}));
+                break;
+            case 1:
+                tiles[size_t(pick(40))]->runAction(act::scaleTo(0.15f, 0.3f + pick(10) / 6.f));
+                break;
+            case 2:
+                tiles[size_t(pick(40))]->runAction(act::rotateBy(0.3f, float(pick(360))));
+                break;
+            case 3:
+                tiles[size_t(pick(40))]->runAction(act::fadeTo(0.2f, uint8_t(pick(256))));
+                break;
+            case 4:
+                tiles[size_t(pick(40))]->setColor({uint8_t(pick(256)), 255, uint8_t(pick(256))});
+                break;
+            case 5:
+                tiles[size_t(pick(40))]->setVisible(pick(3) != 0);
+                break;
+            case 6:
+                tiles[size_t(pick(40))]->setLocalZOrder(pick(3) - 1);
+                break;
+            case 7:
+                score->setString(std::to_string(pick(100000)));
+                break;
             case 8: {
                 auto g = add("glow.png", {float(pick(750)), float(pick(1334))}, glows);
-                g->runAction(act::sequence({act::spawn({act::scaleTo(0.4f, 2.5f), act::fadeOut(0.4f)}), act::removeSelf()}));
+                g->runAction(
+                    act::sequence({act::spawn({act::scaleTo(0.4f, 2.5f), act::fadeOut(0.4f)}),
+                                   act::removeSelf()}));
                 break;
             }
-            case 9: board->runAction(act::moveBy(0.25f, {float(pick(40) - 20), 0.f})); break;
-            case 10: button->setBright(pick(2) == 0); break;
-            case 11: tiles[size_t(pick(40))]->setScale(pick(2) ? -1.f : 1.f, 1.f); break;
+            case 9:
+                board->runAction(act::moveBy(0.25f, {float(pick(40) - 20), 0.f}));
+                break;
+            case 10:
+                button->setBright(pick(2) == 0);
+                break;
+            case 11:
+                tiles[size_t(pick(40))]->setScale(pick(2) ? -1.f : 1.f, 1.f);
+                break;
         }
         ASSERT_EQ(stepAndCompare(1.0 / 60), "") << "frame " << frame;
     }
@@ -163,7 +196,8 @@ TEST_F(ChangedDrawingTest, SceneChangesAndTransitionsDrawTheSamePixelsAsTheWhole
     s->setScale(1.2f);
     s->setRotation(10.f);
     other->addChild(s);
-    const Transition transitions[] = {Transition::crossFade(0.3f), Transition::moveInRight(0.3f), Transition::none()};
+    const Transition transitions[] = {Transition::crossFade(0.3f), Transition::moveInRight(0.3f),
+                                      Transition::none()};
     for (const Transition& t : transitions) {
         Director::shared().replaceScene(other, t);
         for (int i = 0; i < 24; ++i) ASSERT_EQ(stepAndCompare(1.0 / 60), "") << "to, frame " << i;
@@ -191,16 +225,21 @@ TEST(Damage, ChangedItemsAreFoundByTheNodeThatDrewThem) {
         {"unchanged", before, {}},
         {"one moved", {item(&a, 10, 1), item(&b, 110, 2), item(&c, 200, 3)}, {{98, 8, 34, 24}}},
         {"one removed", {item(&a, 10, 1), item(&c, 200, 3)}, {{98, 8, 24, 24}}},
-        {"one added", {item(&a, 10, 1), item(&b, 100, 2), item(&c, 200, 3), item(&d, 300, 4)}, {{298, 8, 24, 24}}},
+        {"one added",
+         {item(&a, 10, 1), item(&b, 100, 2), item(&c, 200, 3), item(&d, 300, 4)},
+         {{298, 8, 24, 24}}},
         {"other picture", {item(&a, 10, 9), item(&b, 100, 2), item(&c, 200, 3)}, {{8, 8, 24, 24}}},
-        {"drawn in another order", {item(&a, 10, 1), item(&c, 200, 3), item(&b, 100, 2)}, {{98, 8, 24, 24}}},
+        {"drawn in another order",
+         {item(&a, 10, 1), item(&c, 200, 3), item(&b, 100, 2)},
+         {{98, 8, 24, 24}}},
     };
     for (Case& t : cases) {
         const std::vector<SDL_Rect> got = Damage::between(before, t.after, 1, 400, 100).rects;
         ASSERT_EQ(got.size(), t.expected.size()) << t.what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_TRUE(SDL_RectEquals(&got[i], &t.expected[i]))
-                << t.what << ": " << got[i].x << "," << got[i].y << " " << got[i].w << "x" << got[i].h;
+                << t.what << ": " << got[i].x << "," << got[i].y << " " << got[i].w << "x"
+                << got[i].h;
         }
     }
 }

@@ -1,8 +1,7 @@
 // The window (under SDL's dummy video driver): input and resizing reach the director in design
 // coordinates; the real loop sleeps while idle; the headless loop steps a virtual clock.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -206,14 +205,16 @@ TEST_F(WindowTest, LoopSleepsUntilTheTimerIsDueAndWakesForWorkPostedFromAThread)
     std::atomic<bool> postedRan{false};
     uint64_t stepsBeforeTimer = 0;
     MainLoop loop(*window);
-    scene->scheduleOnce([&] {
-        stepsBeforeTimer = loop.framesDrawn();
-        // Then nothing is pending at all, until work posted from another thread ends the loop.
-        std::thread([] {
-            std::this_thread::sleep_for(150ms);
-            Director::shared().post([] { Director::shared().requestQuit(); });
-        }).detach();
-    }, 0.2f, "later");
+    scene->scheduleOnce(
+        [&] {
+            stepsBeforeTimer = loop.framesDrawn();
+            // Then nothing is pending at all, until work posted from another thread ends the loop.
+            std::thread([] {
+                std::this_thread::sleep_for(150ms);
+                Director::shared().post([] { Director::shared().requestQuit(); });
+            }).detach();
+        },
+        0.2f, "later");
     Director::shared().post([&] { postedRan = true; });
     loop.run();
     Director::shared().setWakeHandler(nullptr);
@@ -229,13 +230,13 @@ TEST_F(WindowTest, LoopStepsEveryFrameWhileSomethingMovesAndThenSleeps) {
     auto mover = Node::create();
     scene->addChild(mover);
     mover->runAction(act::sequence({act::moveBy(0.25f, {100.f, 0.f}), act::call([] {
-        std::thread([] {
-            std::this_thread::sleep_for(200ms);
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }).detach();
-    })}));
+                                        std::thread([] {
+                                            std::this_thread::sleep_for(200ms);
+                                            SDL_Event quit{};
+                                            quit.type = SDL_QUIT;
+                                            SDL_PushEvent(&quit);
+                                        }).detach();
+                                    })}));
     MainLoop loop(*window);
     loop.run();
     EXPECT_FLOAT_EQ(mover->getPositionX(), 100.f);
