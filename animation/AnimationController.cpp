@@ -15,6 +15,9 @@
 #include "engine/core/Layout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Sprite.h"
+#include "platform/GameTexts.h"
 
 namespace act = engine::act;
 namespace timing = rules::timing;
@@ -23,6 +26,32 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kClearEffectFile = "mahjongclear_Animation/mahjongclear_Animation.csb";
+// The dimming picture of the dialogs, as a plate behind texts drawn over the tiles.
+constexpr const char* kPlatePicture = "Public/shade.png";
+constexpr float kPlatePadding = 12.f;
+constexpr const char* kPlateName = "plate";
+
+// Puts a dark plate beneath the label, wide enough for the widest text it will show, so that its
+// letters read over tiles of any colour; the plate moves, scales and fades with the label.
+void putOnPlate(engine::Label& label, const std::string& widestText) {
+    const engine::Size text =
+        engine::Resources::shared().textSize(widestText, label.getFont(), label.getFontSize());
+    auto plate = engine::Sprite::create(kPlatePicture);
+    const engine::Size picture = plate->getContentSize();
+    if (picture.width <= 0.f || picture.height <= 0.f) return;
+    plate->setScale((text.width + 2 * kPlatePadding) / picture.width,
+                    (text.height + kPlatePadding) / picture.height);
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition(label.getContentSize().width / 2, label.getContentSize().height / 2);
+    label.addChild(plate, -1, kPlateName);
+}
+
+// A new text for a label on a plate: the plate stays centred on the text.
+void setPlatedText(engine::Label& label, const std::string& text) {
+    label.setString(text);
+    if (auto plate = label.getChildByName(kPlateName))
+        plate->setPosition(label.getContentSize().width / 2, label.getContentSize().height / 2);
+}
 constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.csb";
 constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
 constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
@@ -103,7 +132,7 @@ void AnimationController::setMainMenuSceneFactory(MainMenuFactory factory) {
 AnimationController::AnimationController() {
     visibleSize = engine::Director::shared().getVisibleSize();
     language = GameStore::language();
-    fontName = language == 2 ? "FZJZFW.ttf" : "FZJZJT.ttf";
+    fontName = GameTexts::fontFor(language);
     touchShield = engine::Button::create("space.png");
     touchShield->setAnchorPoint({0.5f, 0.5f});
     touchShield->setScale(visibleSize.height);
@@ -119,18 +148,14 @@ std::shared_ptr<AnimationController> AnimationController::create() {
     return std::make_shared<AnimationController>();
 }
 
-bool AnimationController::isChinese() const { return language == 1 || language == 2; }
+const GameTexts& AnimationController::texts() const { return GameTexts::forLanguage(language); }
 
 std::string AnimationController::bonusText(int bonus) const {
-    char buf[50];
-    std::snprintf(buf, sizeof buf, isChinese() ? "奖励分数： %d分" : "Bonus： %d", bonus);
-    return buf;
+    return GameTexts::format(texts().bonus, bonus);
 }
 
 std::string AnimationController::remainText(int remaining) const {
-    char buf[50];
-    std::snprintf(buf, sizeof buf, isChinese() ? "剩余麻将： %d个" : "Remain： %d", remaining);
-    return buf;
+    return GameTexts::format(texts().remaining, remaining);
 }
 
 // ---------------------------------------------------------------- stage opening
@@ -140,8 +165,8 @@ void AnimationController::animStart(const MahjongBoard& grid) {
     const rules::Game game = GameStore::loadGame();
     const int stage = game.stage;
     const int target = game.target();
-    std::string stageText = (isChinese() ? "关卡：" : "Stage : ") + std::to_string(stage);
-    std::string targetText = (isChinese() ? "目标分数：" : "Target : ") + std::to_string(target);
+    std::string stageText = texts().stageCaption + std::to_string(stage);
+    std::string targetText = texts().targetCaption + std::to_string(target);
 
     float w = visibleSize.width, h = visibleSize.height;
     engine::LabelPtr stageLabel = engine::Label::create(stageText, fontName, 60);
@@ -230,9 +255,11 @@ float AnimationController::animClearMahjong(MahjongList tiles, int limit) {
         float w = visibleSize.width, h = visibleSize.height;
         bonusLabel = engine::Label::create(bonusText(ScoreManager::getBonusScore(count, rules::kBonusBase)), fontName, 50);
         bonusLabel->setPosition(w / 2, 0.6f * h);
+        putOnPlate(*bonusLabel, bonusText(rules::kBonusBase));
         addChild(bonusLabel);
         remainLabel = engine::Label::create(remainText(count), fontName, 38);
         remainLabel->setPosition(w / 2, 0.545f * h);
+        putOnPlate(*remainLabel, remainText(rules::kCells));
         addChild(remainLabel);
     }
     float delay = 0.f;
@@ -493,7 +520,9 @@ void AnimationController::animClearBonusDelay(int index, float delay) {
 }
 
 void AnimationController::animClearBonusDelayFunc(int count) {
-    if (bonusLabel) bonusLabel->setString(bonusText(ScoreManager::getBonusScore(count, rules::kBonusBase)));
+    if (bonusLabel)
+        setPlatedText(*bonusLabel,
+                      bonusText(ScoreManager::getBonusScore(count, rules::kBonusBase)));
 }
 
 void AnimationController::animBonus(int scoreBeforeBonus, ScoreManager* scores, int remaining) {
@@ -527,7 +556,7 @@ void AnimationController::animBonusMinus(int bonus) {
 }
 
 void AnimationController::funcBonusMinus(float value, float step) {
-    if (bonusLabel) bonusLabel->setString(bonusText(static_cast<int>(value + step)));
+    if (bonusLabel) setPlatedText(*bonusLabel, bonusText(static_cast<int>(value + step)));
     playEffect("Music/clear.mp3");
 }
 
@@ -628,9 +657,8 @@ void AnimationController::animFrameCleanFrame(MahjongList group) {
 
 void AnimationController::animLabelClear(int count) {
     if (count < 1) return;
-    char text[50];
-    std::snprintf(text, sizeof text, isChinese() ? "%d 连消，%d 分" : "%d Pop，%d Points", count,
-                  ScoreManager::getScore(count));
+    const std::string text =
+        GameTexts::format(texts().popsAndPoints, count, ScoreManager::getScore(count));
     clearLabel = engine::Label::create(text, fontName, 30);
     clearLabel->setPosition(visibleSize.width / 2, 0.8f * visibleSize.height);
     addChild(clearLabel);

@@ -11,6 +11,7 @@
 #include "engine/core/Layer.h"
 
 class ScoreManager;
+struct GameTexts;
 
 class AnimationController : public engine::Node {
 public:
@@ -100,7 +101,8 @@ public:
     MahjongList hintMahjongs;
 
 private:
-    bool isChinese() const;
+    // The texts of the controller's language.
+    const GameTexts& texts() const;
     std::string bonusText(int bonus) const;
     std::string remainText(int remaining) const;
     void countLandedCell();

@@ -2,8 +2,6 @@
 // button presses into board moves, tool uses and dialog steps.
 #include "screens/SceneGame.h"
 
-#include <cstdio>
-
 #include "animation/AnimationController.h"
 #include "board/GameStore.h"
 #include "board/ScoreManager.h"
@@ -15,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
+#include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
 
 namespace {
@@ -26,10 +25,26 @@ constexpr float kNoticeGrowSeconds = 0.13f;
 constexpr float kDiceNoticeHoldSeconds = 2.f;
 constexpr float kDiceNoticeFadeSeconds = 1.5f;
 
-constexpr const char* kDiceNoticeChinese = "使用重排道具，消耗了%d个星星";
-constexpr const char* kDiceNoticeEnglish = "Consumed %d stars for DICE tool";
-constexpr const char* kHammerNoticeChinese = "使用锤子将消耗%d个星星";
-constexpr const char* kHammerNoticeEnglish = "HAMMER will consume %d star";
+// A tool pressed with too few stars flashes the star count.
+constexpr float kStarFlashSeconds = 0.8f;
+constexpr int kStarFlashTimes = 4;
+
+const GameTexts& texts() { return GameTexts::forLanguage(GameStore::language()); }
+
+void removeNotice(engine::LabelPtr& label) {
+    if (!label) return;
+    label->removeFromParent();
+    label = nullptr;
+}
+
+// A notice that grows in, holds, then fades out and stays, faded, until it is removed.
+void growHoldAndFade(const engine::LabelPtr& label) {
+    label->runAction(engine::act::sequence({
+        engine::act::scaleTo(kNoticeGrowSeconds, 1.0f),
+        engine::act::wait(kDiceNoticeHoldSeconds),
+        engine::act::fadeOut(kDiceNoticeFadeSeconds),
+    }));
+}
 
 SceneGame::PauseSceneFactory& pauseSceneFactory() {
     static SceneGame::PauseSceneFactory factory;
@@ -111,7 +126,9 @@ SceneGame::SceneGame(bool isNewStage) {
     auto stageLabel = addIntLabel(game.stage, 33.f, {0.f, 0.f}, stage, {65.f, -21.f});
     stageLabel->setTextColor({255, 226, 79, 255});
     auto targetLabel = addIntLabel(game.target(), 33.f, {0.f, 0.f}, target, {65.f, -21.f});
-    starLabel = addIntLabel(game.stars, 32.f, {0.5f, 0.5f}, starPanel, {-6.f, -2.f});
+    starLabel = addIntLabel(game.stars, 32.f, {0.5f, 0.5f}, starPanel, frontend::STAR_COUNT_OFFSET);
+    if (starPanel) starLabelLeftLimit = frontend::countStartOnStarPlate(*starPanel);
+    showStars(game.stars);
 
     mahjongManager =
         MahjongManager::create(this, scoreLabel, stageLabel, targetLabel, layerContinue);
@@ -191,6 +208,7 @@ bool SceneGame::pressBoard(int cell) {
     MahjongManager& board = *mahjongManager;
     if (!board.canTouch) return false;
     removeDiceTip();
+    removeNotice(priceTipLabel);
     if (board.tapCell(cell).byHammer) endHammerBlow();
     takeInputState();
     return true;
@@ -198,7 +216,7 @@ bool SceneGame::pressBoard(int cell) {
 
 void SceneGame::endHammerBlow() {
     AnimationController& anim = *mahjongManager->animController;
-    setLabelIntString(starLabel, mahjongManager->play.game.stars);
+    showStars(mahjongManager->play.game.stars);
     if (hammerMahjong) anim.animHammerActStop(hammerMahjong->sprite);
     removeHammerTip();
     if (btnHammer) anim.animHammerStop(btnHammer);
@@ -225,21 +243,25 @@ void SceneGame::btnDiceCall() {
     const rules::Shuffle shuffle = mahjongManager->toolShuffle();
     if (shuffle.kind == rules::Shuffle::Kind::HammerArmed || shuffle.kind == rules::Shuffle::Kind::Refused) return;
     frontend::playClickSound();
-    if (shuffle.kind == rules::Shuffle::Kind::NoStars) return;
-    setLabelIntString(starLabel, mahjongManager->play.game.stars);
+    if (shuffle.kind == rules::Shuffle::Kind::NoStars) {
+        showTooFewStars(texts().diceTooFewStars, rules::kDiceCost);
+        return;
+    }
+    showStars(mahjongManager->play.game.stars);
     removeDiceTip();
-    diceTipLabel = createNotice(kDiceNoticeChinese, kDiceNoticeEnglish, rules::kDiceCost);
-    diceTipLabel->runAction(engine::act::sequence({
-        engine::act::scaleTo(kNoticeGrowSeconds, 1.0f),
-        engine::act::wait(kDiceNoticeHoldSeconds),
-        engine::act::fadeOut(kDiceNoticeFadeSeconds),
-    }));
+    removeNotice(priceTipLabel);
+    diceTipLabel = createNotice(texts().diceNotice, rules::kDiceCost);
+    growHoldAndFade(diceTipLabel);
 }
 
 void SceneGame::btnHammerCall() {
     if (!mahjongManager->canTouch) return;
     frontend::playClickSound();
     const rules::HammerPress press = mahjongManager->pressHammer();
+    if (press.kind == rules::HammerPress::Kind::NoStars) {
+        showTooFewStars(texts().hammerTooFewStars, rules::kHammerCost);
+        return;
+    }
     if (press.kind != rules::HammerPress::Kind::Armed && press.kind != rules::HammerPress::Kind::Disarmed) return;
     takeInputState();
     AnimationController& anim = *mahjongManager->animController;
@@ -247,6 +269,7 @@ void SceneGame::btnHammerCall() {
     anim.animLabelRemove();
     anim.animStopHint();
     removeDiceTip();
+    removeNotice(priceTipLabel);
     if (isHammerMode) {
         armHammer();
     } else {
@@ -259,7 +282,7 @@ void SceneGame::armHammer() {
     if (btnHammer) anim.animHammer(btnHammer);
     hammerMahjong = mahjongManager->getHammerMah();
     if (hammerMahjong) anim.animHammerAct(hammerMahjong->sprite);
-    hammerTipLabel = createNotice(kHammerNoticeChinese, kHammerNoticeEnglish, rules::kHammerCost);
+    hammerTipLabel = createNotice(texts().hammerNotice, rules::kHammerCost);
     hammerTipLabel->runAction(engine::act::scaleTo(kNoticeGrowSeconds, 1.0f));
 }
 
@@ -272,26 +295,29 @@ void SceneGame::disarmHammer() {
     removeHammerTip();
 }
 
-void SceneGame::removeDiceTip() {
-    if (!diceTipLabel) return;
-    diceTipLabel->removeFromParent();
-    diceTipLabel = nullptr;
+void SceneGame::showStars(int stars) {
+    setLabelIntString(starLabel, stars);
+    if (starLabel) frontend::keepRightOf(*starLabel, starLabelLeftLimit);
 }
 
-void SceneGame::removeHammerTip() {
-    if (!hammerTipLabel) return;
-    hammerTipLabel->removeFromParent();
-    hammerTipLabel = nullptr;
+void SceneGame::removeDiceTip() { removeNotice(diceTipLabel); }
+
+void SceneGame::removeHammerTip() { removeNotice(hammerTipLabel); }
+
+void SceneGame::showTooFewStars(const char* text, int price) {
+    removeNotice(priceTipLabel);
+    priceTipLabel = createNotice(text, price);
+    growHoldAndFade(priceTipLabel);
+    if (!starLabel) return;
+    starLabel->stopAllActions();
+    starLabel->setVisible(true);
+    starLabel->runAction(engine::act::blink(kStarFlashSeconds, kStarFlashTimes));
 }
 
-engine::LabelPtr SceneGame::createNotice(const char* chineseFormat, const char* englishFormat,
-                                         int value) {
-    const int language = GameStore::language();
-    const bool chinese = language == 1 || language == 2;
-    char text[50];
-    std::snprintf(text, sizeof text, chinese ? chineseFormat : englishFormat, value);
-    auto label = engine::Label::create(text, frontend::fontForLanguage(language),
-                                       kNoticeFontSize);
+engine::LabelPtr SceneGame::createNotice(const char* text, int value) {
+    auto label =
+        engine::Label::create(GameTexts::format(text, value),
+                              frontend::fontForLanguage(GameStore::language()), kNoticeFontSize);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(visibleSize.width / 2, visibleSize.height * 0.8f);
     label->setScale(kNoticeStartScale);
@@ -311,7 +337,7 @@ void SceneGame::retryGame() {
     const engine::Store::FlushGroup paidContinue;
     const rules::Retry retry = mahjongManager->retryLostStage();
     if (!retry.paid) return;
-    setLabelIntString(starLabel, mahjongManager->play.game.stars);
+    showStars(mahjongManager->play.game.stars);
     setVisibleIfPresent(layerContinue, false);
     mahjongManager->scoreManager->animAddScore(retry.restart.fromScore,
                                                retry.restart.toScore - retry.restart.fromScore);

@@ -68,6 +68,9 @@ public:
     MahjongPtr hammerMahjong;
     engine::LabelPtr hammerTipLabel;
     engine::LabelPtr diceTipLabel;
+    // The price of a tool pressed with too few stars; null when none.
+    engine::LabelPtr priceTipLabel;
+    float starLabelLeftLimit = 0.f;  // where the star count may begin
 
 private:
     // Node lookups: the language-suffixed name built in nodeName, or the plain one; a missing node
@@ -89,7 +92,13 @@ private:
     void disarmHammer();
     void removeDiceTip();
     void removeHammerTip();
-    // A notice label of this screen: the language's font, centred high on the screen, growing in.
-    engine::LabelPtr createNotice(const char* chineseFormat, const char* englishFormat, int value);
+    // A notice label of this screen: a text of the language filled with its value, in the
+    // language's font, centred high on the screen, growing in.
+    engine::LabelPtr createNotice(const char* text, int value);
+    // The player's stars in starLabel, drawn smaller when a long count would reach the plate's
+    // star.
+    void showStars(int stars);
+    // The tool's price in a notice, and the star count flashing.
+    void showTooFewStars(const char* text, int price);
     void handleEnterCode();
 };

@@ -30,9 +30,8 @@ constexpr float HIGH_SCORE_TOP_MARGIN = 10.f;
 constexpr float CONTINUE_SLIDE_SECONDS = 0.5f;
 constexpr float SETTINGS_FADE_SECONDS = 0.3f;
 constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
-// The star count on its plate, in the game screen's size, kept off the plate's rim.
+// The star count on its plate, in the game screen's size.
 constexpr float STAR_FONT_SIZE = 32.f;
-constexpr float STAR_LABEL_MARGIN = 10.f;
 }  // namespace
 
 SceneMain::Language SceneMain::languageForRegion(int region) {
@@ -120,23 +119,15 @@ void SceneMain::initStarLabel() {
     auto starPanel = frontend::findNode(rootNode, "starPanel");
     starLabel->setVisible(starPanel != nullptr);
     if (starPanel) {
-        // The count takes the plate's room right of its star, centred there.
-        const engine::Rect plate = starPanel->getBoundingBox();
-        float left = STAR_LABEL_MARGIN;
-        if (auto icon = starPanel->getChildByName("starIcon"))
-            left = icon->getBoundingBox().origin.x + icon->getBoundingBox().size.width;
-        const float right = plate.size.width - STAR_LABEL_MARGIN;
-        starLabelRoom = std::max(right - left - STAR_LABEL_MARGIN, 1.f);
-        starLabel->setPosition(plate.origin.x + (left + right) / 2, starPanel->getPositionY());
+        starLabel->setPosition(starPanel->getPosition() + frontend::STAR_COUNT_OFFSET);
+        starLabelLeftLimit = frontend::countStartOnStarPlate(*starPanel);
     }
     showStars();
 }
 
 void SceneMain::showStars() {
     starLabel->setString(std::to_string(GameStore::loadGame().stars));
-    // A count too long for the plate is drawn smaller instead of running over its edge.
-    const float width = starLabel->getContentSize().width;
-    starLabel->setScale(width > starLabelRoom ? starLabelRoom / width : 1.f);
+    frontend::keepRightOf(*starLabel, starLabelLeftLimit);
 }
 
 void SceneMain::initPanels() {

@@ -70,5 +70,5 @@ private:
     const std::string& localName(const char* base);
 
     engine::NodePtr btnContinue;
-    float starLabelRoom = 1e6f;  // widest the star count is drawn
+    float starLabelLeftLimit = 0.f;  // where the star count may begin
 };

@@ -79,7 +79,7 @@ TEST_F(SelectionHintTest, PreviewShowsPopsAndPointsPerLanguage) {
     const Case cases[] = {
         {0, 3, "3 Pop，45 Points"},
         {1, 3, "3 连消，45 分"},
-        {2, 3, "3 连消，45 分"},
+        {2, 3, "3 連消，45 分"},
         {5, 2, "2 Pop，20 Points"},
         {0, 0, ""},
     };

@@ -109,7 +109,7 @@ TEST_F(StageEndTest, BonusLabelTalliesTheTilesSeenSoFar) {
     const TallyCase cases[] = {
         {0, 3, "Bonus： ", "", "Remain： 3"},
         {1, 3, "奖励分数： ", "分", "剩余麻将： 3个"},
-        {2, 12, "奖励分数： ", "分", "剩余麻将： 12个"},
+        {2, 12, "獎勵分數： ", "分", "剩餘麻將： 12個"},
         {0, 12, "Bonus： ", "", "Remain： 12"},
     };
     auto bonusText = [](const TallyCase& c, int tiles) {

@@ -25,7 +25,7 @@ TEST_F(StageOpeningTest, HidesPicturesAtOnceAndSlidesLabelsAcrossPerLanguage) {
     const LabelCase cases[] = {
         {0, 1, "Stage : ", "Target : ", "FZJZJT.ttf"},
         {1, 1, "关卡：", "目标分数：", "FZJZJT.ttf"},
-        {2, 3, "关卡：", "目标分数：", "FZJZFW.ttf"},
+        {2, 3, "關卡：", "目標分數：", "FZJZFW.ttf"},
         {0, 3, "Stage : ", "Target : ", "FZJZJT.ttf"},
     };
     for (const LabelCase& c : cases) {

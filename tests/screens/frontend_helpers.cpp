@@ -2,6 +2,7 @@
 #include "frontend_helpers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -203,22 +204,39 @@ engine::Rect FrontendTest::worldBox(const engine::Node& node) {
     return {low, {high.x - low.x, high.y - low.y}};
 }
 
-std::vector<engine::Color4B> FrontendTest::drawnPixels(const engine::Rect& box) {
+FrontendTest::Pixels FrontendTest::drawnPixels(const engine::Rect& box) {
     auto& director = engine::Director::shared();
     auto* renderer = dynamic_cast<engine::OffscreenRenderer*>(director.renderer());
     EXPECT_NE(renderer, nullptr) << "no software renderer";
-    if (!renderer) return {};
+    Pixels pixels;
+    if (!renderer) return pixels;
     renderer->drawFrame();  // the tree may have changed since the last step
     const float scale = director.getScaleFactor();
     const int frameHeight = static_cast<int>(director.getFrameSize().height);
-    const int left = static_cast<int>(box.origin.x * scale),
-              right = static_cast<int>((box.origin.x + box.size.width) * scale);
-    const int top = frameHeight - static_cast<int>((box.origin.y + box.size.height) * scale);
+    pixels.left = static_cast<int>(box.origin.x * scale);
+    pixels.top = frameHeight - static_cast<int>((box.origin.y + box.size.height) * scale);
+    const int right = static_cast<int>((box.origin.x + box.size.width) * scale);
     const int bottom = frameHeight - static_cast<int>(box.origin.y * scale);
-    std::vector<engine::Color4B> pixels;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) pixels.push_back(renderer->pixel(x, y));
+    pixels.width = std::max(right - pixels.left, 0);
+    for (int y = pixels.top; y < bottom; ++y)
+        for (int x = pixels.left; x < right; ++x) pixels.colors.push_back(renderer->pixel(x, y));
     return pixels;
+}
+
+engine::Rect FrontendTest::Pixels::worldBoxOf(const std::vector<size_t>& indexes) const {
+    if (indexes.empty() || width == 0) return {};
+    auto& director = engine::Director::shared();
+    const float scale = director.getScaleFactor();
+    const float frameHeight = director.getFrameSize().height;
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (size_t i : indexes) {
+        const int x = left + static_cast<int>(i % width), y = top + static_cast<int>(i / width);
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+        maxY = std::max(maxY, y);
+    }
+    // Pixel rows count down from the top; world y counts up from the bottom.
+    return {{minX / scale, (frameHeight - maxY - 1) / scale},
+            {(maxX - minX + 1) / scale, (maxY - minY + 1) / scale}};
 }
 
 int FrontendTest::clicks() const {

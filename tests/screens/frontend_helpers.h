@@ -105,8 +105,14 @@ public:
     // A node's content box in world units (origin bottom-left), scale and anchor applied.
     static engine::Rect worldBox(const engine::Node& node);
     // The pixels of the frame as drawn now (the tree's changes since the last step included) inside
-    // a box of world units, row by row.
-    static std::vector<engine::Color4B> drawnPixels(const engine::Rect& box);
+    // a box of world units, row by row from the top.
+    struct Pixels {
+        int left = 0, top = 0, width = 0;  // frame pixels, origin top-left
+        std::vector<engine::Color4B> colors;
+        // The world box of the pixels at these indexes of `colors`.
+        engine::Rect worldBoxOf(const std::vector<size_t>& indexes) const;
+    };
+    static Pixels drawnPixels(const engine::Rect& box);
 
     // Plays of the click sound so far.
     int clicks() const;

@@ -279,9 +279,9 @@ TEST_F(MainMenuTest, PanelsAreDrawnAboveEveryMenuNodeTheLightSweepIncluded) {
     // shows.
     const engine::Rect sweep = worldBox(*cont);
     const auto lightShows = [&] {
-        const auto withLight = drawnPixels(sweep);
+        const auto withLight = drawnPixels(sweep).colors;
         light->setVisible(false);
-        const auto withoutLight = drawnPixels(sweep);
+        const auto withoutLight = drawnPixels(sweep).colors;
         light->setVisible(true);
         return withLight != withoutLight;
     };

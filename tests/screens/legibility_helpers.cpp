@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Button.h"
+#include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 #include "frontend_helpers.h"
 
@@ -20,16 +21,21 @@ double linear(uint8_t channel) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
+// As the renderer draws: children of negative depth, the node, then its other children.
 void inDrawingOrder(const engine::NodePtr& node, std::vector<engine::NodePtr>& out) {
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        inDrawingOrder(children[i], out);
     out.push_back(node);
-    for (const auto& child : node->getChildren()) inDrawingOrder(child, out);
+    for (; i < children.size(); ++i) inDrawingOrder(children[i], out);
 }
 
 bool isPicture(const engine::Node& node) {
     return dynamic_cast<const engine::Sprite*>(&node) || dynamic_cast<const engine::Button*>(&node);
 }
 
-// Shown to a player: it and its ancestors visible and none of them fully transparent.
+// It and its ancestors visible, none of them fully transparent.
 bool isShown(const engine::Node& node) {
     for (const engine::Node* n = &node; n; n = n->getParent())
         if (!n->isVisible() || n->getOpacity() == 0) return false;
@@ -66,12 +72,14 @@ engine::Rect drawnBox(const engine::Label& label) {
     return box;
 }
 
-// The frame's pixels in the box with the label hidden.
-std::vector<engine::Color4B> pixelsWithout(const engine::Label& label, const engine::Rect& box) {
+// The frame's pixels in the box without the label's letters: drawn in a transparent colour, so
+// that what it carries (a plate beneath it) stays.
+FrontendTest::Pixels pixelsWithout(const engine::Label& label, const engine::Rect& box) {
     auto& shown = const_cast<engine::Label&>(label);
-    shown.setVisible(false);
-    std::vector<engine::Color4B> behind = FrontendTest::drawnPixels(box);
-    shown.setVisible(true);
+    const engine::Color4B colour = shown.getTextColor();
+    shown.setTextColor({colour.r, colour.g, colour.b, 0});
+    FrontendTest::Pixels behind = FrontendTest::drawnPixels(box);
+    shown.setTextColor(colour);
     return behind;
 }
 
@@ -87,27 +95,24 @@ engine::NodePtr panelUnder(const std::vector<engine::NodePtr>& order, const engi
     return panel;
 }
 
-// `shown` and `behind` are the box's pixels with and without the label: where they differ, the
-// label's letters are drawn.
+// `letters` are the indexes of the pixels the label changes, `behind` the pixels without it.
 std::vector<std::string> problemsOf(const std::vector<engine::NodePtr>& order,
-                                    const engine::Label& label, const engine::Rect& box,
-                                    const std::vector<engine::Color4B>& shown,
-                                    const std::vector<engine::Color4B>& behind) {
-    std::vector<std::string> problems;
+                                    const engine::Label& label, const std::vector<size_t>& letters,
+                                    const FrontendTest::Pixels& behind) {
     const std::string name = "\"" + label.getString() + "\"";
-    if (!isOpaque(label)) return {name + " is not drawn at full opacity: measure it later"};
-    const engine::Vec2 centre = box.origin + engine::Vec2{box.size.width / 2, box.size.height / 2};
+    std::vector<std::string> problems;
+    const engine::Rect ink = behind.worldBoxOf(letters);
+    const engine::Vec2 centre = ink.origin + engine::Vec2{ink.size.width / 2, ink.size.height / 2};
     const engine::NodePtr panel = panelUnder(order, label, centre);
     if (!panel) {
         problems.push_back(name + " lies on no picture");
-    } else if (!inside(box, FrontendTest::worldBox(*panel))) {
-        problems.push_back(name + " " + describe(box) + " leaves its panel " + panel->getName() +
+    } else if (!inside(ink, FrontendTest::worldBox(*panel))) {
+        problems.push_back(name + " " + describe(ink) + " leaves its panel " + panel->getName() +
                            " " + describe(FrontendTest::worldBox(*panel)));
     }
     double least = 1e9;
-    for (size_t i = 0; i < behind.size(); ++i)
-        if (shown[i] != behind[i])
-            least = std::min(least, contrast(label.getTextColor(), behind[i]));
+    for (size_t i : letters)
+        least = std::min(least, contrast(label.getTextColor(), behind.colors[i]));
     if (least < kLeastContrast) {
         char text[64];
         std::snprintf(text, sizeof text, " has %.2f : 1 against what lies behind it", least);
@@ -130,16 +135,24 @@ double contrast(const engine::Color4B& a, const engine::Color4B& b) {
 Reading read(const engine::NodePtr& scene) {
     std::vector<engine::NodePtr> order;
     inDrawingOrder(scene, order);
+    const engine::Rect screen{{0.f, 0.f}, engine::Director::shared().getVisibleSize()};
     Reading reading;
     for (const auto& node : order) {
         auto label = std::dynamic_pointer_cast<engine::Label>(node);
-        if (!label || label->getString().empty() || !isShown(*label)) continue;
+        // A label fading in or out is measured when it is fully there.
+        if (!label || label->getString().empty() || !isShown(*label) || !isOpaque(*label)) continue;
         const engine::Rect box = drawnBox(*label);
-        const std::vector<engine::Color4B> behind = pixelsWithout(*label, box);
-        const std::vector<engine::Color4B> shown = FrontendTest::drawnPixels(box);
-        if (shown == behind) continue;  // covered by what is drawn over it
+        const FrontendTest::Pixels behind = pixelsWithout(*label, box);
+        const FrontendTest::Pixels shown = FrontendTest::drawnPixels(box);
+        std::vector<size_t> letters;
+        for (size_t i = 0; i < shown.colors.size(); ++i)
+            if (shown.colors[i] != behind.colors[i]) letters.push_back(i);
+        if (letters.empty()) continue;  // covered by what is drawn over it
         reading.texts.push_back(label->getString());
-        for (auto& p : problemsOf(order, *label, box, shown, behind))
+        if (!inside(box, screen))
+            reading.problems.push_back("\"" + label->getString() + "\" " + describe(box) +
+                                       " runs off the screen");
+        for (auto& p : problemsOf(order, *label, letters, behind))
             reading.problems.push_back(std::move(p));
     }
     return reading;

@@ -17,11 +17,11 @@ inline constexpr double kLeastContrast = 4.5;
 double luminance(const engine::Color4B& c);
 double contrast(const engine::Color4B& a, const engine::Color4B& b);
 
-// What a player can read of the scene now. Every label seen (visible, with text, and not covered by
-// what is drawn over it: hiding it changes the frame) is measured: its drawn box (its outline
-// included) must lie inside its panel, the last picture drawn before it that holds its centre, and
-// its text colour must have the least contrast against every pixel drawn behind its letters (the
-// frame with the label hidden, where the label changes it).
+// What a player can read of the scene now. Every label seen (visible at full opacity, with text,
+// and not covered by what is drawn over it: hiding it changes the frame) is measured on its
+// letters, the pixels it changes: they must lie inside its panel, the last picture drawn before it
+// that holds their centre, and its text colour must have the least contrast against every pixel
+// drawn behind them (the frame with the label hidden); its drawn box must lie on the screen.
 struct Reading {
     std::vector<std::string> texts;     // the texts seen, in drawing order
     std::vector<std::string> problems;  // one line a fault, naming the text

@@ -45,15 +45,53 @@ TEST_F(SceneGameTools, DiceWithExactlyThreeStarsShufflesAndLeavesNone) {
     EXPECT_EQ(screen->diceTipLabel->getString(), kDiceNotice);
 }
 
-TEST_F(SceneGameTools, DiceWithTwoStarsOnlyClicks) {
-    startWith(kCrowdedRows, 2);
-    const std::string before = storedBoard();
-    ASSERT_TRUE(press("btnDice"));
-    EXPECT_EQ(clicks(), 1);
-    EXPECT_EQ(stars(), 2);
-    EXPECT_EQ(screen->starLabel->getString(), "2");
-    EXPECT_EQ(storedBoard(), before);
-    EXPECT_FALSE(screen->diceTipLabel);
+// Too few stars: the click, the price in a notice that goes like the shuffle's, the star count
+// flashing, and nothing charged or changed.
+TEST_F(SceneGameTools, AToolPressedWithTooFewStarsShowsItsPriceAndFlashesTheStars) {
+    const struct {
+        const char* button;
+        int stars;
+        const char* notice;
+    } cases[] = {
+        {"btnDice", 2, "Not enough stars: DICE costs 3"},
+        {"btnHammer", 0, "Not enough stars: HAMMER costs 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        startWith(kCrowdedRows, c.stars);
+        const std::string before = storedBoard();
+        const int clicksBefore = clicks();
+        ASSERT_TRUE(press(c.button));
+        EXPECT_EQ(clicks(), clicksBefore + 1);
+        EXPECT_EQ(stars(), c.stars);
+        EXPECT_EQ(storedBoard(), before);
+        EXPECT_FALSE(screen->isHammerMode);
+        EXPECT_FALSE(screen->diceTipLabel);
+        EXPECT_FALSE(screen->hammerTipLabel);
+        ASSERT_TRUE(screen->priceTipLabel);
+        const engine::LabelPtr notice = screen->priceTipLabel;
+        EXPECT_EQ(notice->getString(), c.notice);
+        EXPECT_EQ(noticesShowing(c.notice), 1);
+
+        // The star count blinks for a moment and ends shown, with the same count.
+        bool hidden = false;
+        for (int frame = 0; frame < 48; ++frame, advance(1.0 / 60.0))
+            hidden = hidden || !screen->starLabel->isVisible();
+        EXPECT_TRUE(hidden);
+        EXPECT_TRUE(screen->starLabel->isVisible());
+        EXPECT_EQ(screen->starLabel->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(screen->starLabel->getString(), std::to_string(c.stars));
+
+        EXPECT_FLOAT_EQ(notice->getScale(), 1.f);
+        EXPECT_EQ(notice->getOpacity(), 255);
+        advance(3.0);
+        EXPECT_EQ(notice->getOpacity(), 0);
+        ASSERT_TRUE(press(c.button));  // pressed again: one notice, not two
+        EXPECT_EQ(noticesShowing(c.notice), 1);
+        EXPECT_EQ(notice->getParent(), nullptr);
+        tapCell(8, 8);
+        EXPECT_FALSE(screen->priceTipLabel);
+    }
 }
 
 TEST_F(SceneGameTools, ShuffleNoticeIsReplacedNotStacked) {
@@ -127,14 +165,6 @@ TEST_F(SceneGameTools, HammerTapOnATileClearsItAndChargesOneStar) {
     EXPECT_FLOAT_EQ(screen->btnHammer->getScale(), 1.f);
 }
 
-TEST_F(SceneGameTools, HammerWithoutStarsOnlyClicks) {
-    startWith(kPlayRows, 0);
-    ASSERT_TRUE(press("btnHammer"));
-    EXPECT_EQ(clicks(), 1);
-    EXPECT_FALSE(screen->isHammerMode);
-    EXPECT_FALSE(screen->hammerTipLabel);
-}
-
 TEST_F(SceneGameTools, HammerPressedTwiceDisarmsFreeAndTheHintRunsAgain) {
     startWith(kPlayRows, 1);
     const MahjongList hint = board().clearableMahjongs;
@@ -193,7 +223,7 @@ TEST_F(SceneGameTools, NoticesFollowTheLanguage) {
     const Case cases[] = {
         {0, kDiceNotice, kHammerNotice, "FZJZJT.ttf"},
         {1, "使用重排道具，消耗了3个星星", "使用锤子将消耗1个星星", "FZJZJT.ttf"},
-        {2, "使用重排道具，消耗了3个星星", "使用锤子将消耗1个星星", "FZJZFW.ttf"},
+        {2, "使用重排道具，消耗了3個星星", "使用錘子將消耗1個星星", "FZJZFW.ttf"},
         {7, kDiceNotice, kHammerNotice, "FZJZJT.ttf"},
     };
     startWith(kCrowdedRows, 100);
@@ -212,6 +242,32 @@ TEST_F(SceneGameTools, NoticesFollowTheLanguage) {
         EXPECT_EQ(screen->hammerTipLabel->getFont(), c.font);
         ASSERT_TRUE(press("btnHammer"));
         EXPECT_FALSE(screen->isHammerMode);
+    }
+}
+
+TEST_F(SceneGameTools, PriceNoticesFollowTheLanguage) {
+    const struct {
+        int language;
+        const char* dice;
+        const char* hammer;
+        const char* font;
+    } cases[] = {
+        {0, "Not enough stars: DICE costs 3", "Not enough stars: HAMMER costs 1", "FZJZJT.ttf"},
+        {1, "星星不足：重排道具需要3个星星", "星星不足：锤子需要1个星星", "FZJZJT.ttf"},
+        {2, "星星不足：重排道具需要3個星星", "星星不足：錘子需要1個星星", "FZJZFW.ttf"},
+    };
+    startWith(kCrowdedRows, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language);
+        engine::Store::shared().setInt(keys::LANGUAGE_INT, c.language);
+        ASSERT_TRUE(press("btnDice"));
+        ASSERT_TRUE(screen->priceTipLabel);
+        EXPECT_EQ(screen->priceTipLabel->getString(), c.dice);
+        EXPECT_EQ(screen->priceTipLabel->getFont(), c.font);
+        ASSERT_TRUE(press("btnHammer"));
+        ASSERT_TRUE(screen->priceTipLabel);
+        EXPECT_EQ(screen->priceTipLabel->getString(), c.hammer);
+        EXPECT_EQ(screen->priceTipLabel->getFont(), c.font);
     }
 }
 
