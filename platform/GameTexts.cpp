@@ -2,9 +2,6 @@
 // characters, and the words a traditional-Chinese reader expects, such as 影片 for a video).
 #include "platform/GameTexts.h"
 
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
-
 namespace {
 
 constexpr GameTexts kEnglish{
@@ -72,11 +69,6 @@ const GameTexts& GameTexts::forLanguage(int language) {
         default:
             return kEnglish;
     }
-}
-
-const GameTexts& GameTexts::current() {
-    return forLanguage(
-        engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT));
 }
 
 std::array<const char*, GameTexts::kCount> GameTexts::all() const {

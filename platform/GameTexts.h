@@ -32,8 +32,6 @@ struct GameTexts {
     // The texts of a "LANGUAGE_INT" code: 1 simplified, 2 traditional Chinese, anything else
     // English.
     static const GameTexts& forLanguage(int language);
-    // The texts of the language the store holds under "LANGUAGE_INT".
-    static const GameTexts& current();
     // The font of a "LANGUAGE_INT" code.
     static const char* fontFor(int language) {
         return language == 2 ? kTraditionalFont : kSimplifiedFont;
