@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/RendererChoice.h"
 #include "engine/core/Log.h"
 
 struct AppOptions {
@@ -16,6 +17,7 @@ struct AppOptions {
     std::optional<int> region;        // --region (desktop host)
     int width = 640, height = 960;    // --size
     std::string screenshotFile;       // --screenshot
+    engine::RendererMode renderer = engine::RendererMode::Auto;  // --renderer
     std::string timeUrl;              // LANTILO_TIME_URL; a Java host: the argument of start
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // --verbose / LANTILO_LOG
     bool scripted() const { return !scriptFile.empty(); }

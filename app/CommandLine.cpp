@@ -50,6 +50,15 @@ engine::ArgParser describe(AppOptions& o, bool& verbose, bool& help, bool& versi
     p.value("--size", "WxH", [&o](const std::string& text) { return readSize(text, o.width, o.height); },
             "view size in pixels (default 640x960)");
     p.text("--screenshot", "FILE", o.screenshotFile, "at the end, write the last frame as PNG");
+    p.value(
+        "--renderer", "MODE",
+        [&o](const std::string& text) {
+            const auto mode = engine::parseRendererMode(text);
+            if (mode) o.renderer = *mode;
+            return mode ? std::string() : std::string("takes auto, gpu or software");
+        },
+        "what draws the window: auto (the GPU, unless its GL would draw on the\n"
+        "CPU), gpu (SDL's accelerated renderer) or software (SDL's own)");
     p.flag("--verbose", verbose, "log routine steps too, not only warnings and errors");
     p.finalFlag("--help", help, "show this text");
     p.alias("-h", "--help");

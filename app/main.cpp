@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
         DesktopHost::Settings{options.region, options.timeUrl, options.scripted()}));
 
     engine::Size frame{static_cast<float>(options.width), static_cast<float>(options.height)};
-    bool started = options.headless ? engine::Backend::startHeadless(frame)
-                                    : engine::Backend::startWindow("Lantilo", frame);
+    bool started = options.headless
+                       ? engine::Backend::startHeadless(frame)
+                       : engine::Backend::startWindow("Lantilo", frame, options.renderer);
     if (!started) {
         std::fprintf(stderr, "lantilo: cannot open a window (%s); to play without one run "
                              "'lantilo --headless --script FILE' (see --help)\n",

@@ -155,6 +155,10 @@ bool Window::waitingForScene() {
 }
 
 Window::~Window() {
+    if (checkDrawing_) {
+        logInfo("drawing check: %d frames compared with the whole frame drawn again, %d differed",
+                checked_, mismatches_);
+    }
     scene_.reset();  // its textures belong to the renderer
     if (target_) SDL_DestroyTexture(target_);
     SDL_DestroyRenderer(renderer_);
@@ -247,6 +251,7 @@ void Window::check(int width, int height) {
     SDL_RenderReadPixels(renderer_, nullptr, format, whole.data(), width * 4);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(scratch);
+    ++checked_;
     long differ = 0;
     for (size_t i = 0; i < shown.size(); ++i)
         differ += (shown[i] & 0xffffff) != (whole[i] & 0xffffff);

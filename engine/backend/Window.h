@@ -66,6 +66,8 @@ public:
     void setCheckDrawing(bool on) { checkDrawing_ = on; }
     // Frames that differed from the whole frame drawn again (with the check on).
     int drawingMismatches() const { return mismatches_; }
+    // Frames compared so far (with the check on).
+    int framesChecked() const { return checked_; }
 
     SDL_Window* sdlWindow() const { return window_; }
     // The renderer SDL chose ("opengl", "software", ...).
@@ -95,6 +97,7 @@ private:
     bool mouseDown_ = false;
     bool checkDrawing_ = false;
     int mismatches_ = 0;
+    int checked_ = 0;
 };
 
 }  // namespace engine

@@ -10,8 +10,9 @@
 namespace {
 
 TEST(CommandLine, FlagsFillTheOptions) {
-    CommandLine cl = CommandLine::parse({"--headless", "--script", "s.txt", "--seed", "42", "--data-dir", "/d",
-                                         "--region", "2", "--size", "800x600", "--screenshot", "o.png"});
+    CommandLine cl = CommandLine::parse({"--headless", "--script", "s.txt", "--seed", "42",
+                                         "--data-dir", "/d", "--region", "2", "--size", "800x600",
+                                         "--screenshot", "o.png", "--renderer", "software"});
     ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
     const AppOptions& o = cl.options;
     EXPECT_TRUE(o.headless);
@@ -22,6 +23,10 @@ TEST(CommandLine, FlagsFillTheOptions) {
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
     EXPECT_EQ(o.screenshotFile, "o.png");
+    EXPECT_EQ(o.renderer, engine::RendererMode::Software);
+    EXPECT_EQ(CommandLine::parse({"--renderer", "gpu"}).options.renderer,
+              engine::RendererMode::Gpu);
+    EXPECT_EQ(CommandLine::parse({}).options.renderer, engine::RendererMode::Auto);
 }
 
 TEST(CommandLine, DefaultsAndEnvironment) {
@@ -46,8 +51,9 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(CommandLine::parse({"--seed", "1", "--help"}).action, CommandLine::Action::Help);
     EXPECT_EQ(CommandLine::parse({"--version"}).action, CommandLine::Action::Version);
     const std::string usage = CommandLine::usage();
-    for (const char* flag : {"--headless ", "--script FILE ", "--seed N ", "--data-dir DIR ", "--region N ",
-                             "--size WxH ", "--screenshot FILE ", "--help ", "--version "})
+    for (const char* flag :
+         {"--headless ", "--script FILE ", "--seed N ", "--data-dir DIR ", "--region N ",
+          "--size WxH ", "--screenshot FILE ", "--renderer MODE ", "--help ", "--version "})
         EXPECT_NE(usage.find(std::string("\n  ") + flag), std::string::npos) << flag << " in\n" << usage;
 }
 
@@ -111,8 +117,10 @@ TEST(CommandLine, BadValuesAreRefusedWithAReason) {
     } cases[] = {
         {{"--seed"}, "--seed needs a value"},
         {{"--seed", "-3"}, "--seed takes a whole number from 0 to 4611686018427387904, not \"-3\""},
-        {{"--seed", "12abc"}, "--seed takes a whole number from 0 to 4611686018427387904, not \"12abc\""},
-        {{"--region", "x"}, "--region takes a whole number from -2147483647 to 2147483647, not \"x\""},
+        {{"--seed", "12abc"},
+         "--seed takes a whole number from 0 to 4611686018427387904, not \"12abc\""},
+        {{"--region", "x"},
+         "--region takes a whole number from -2147483647 to 2147483647, not \"x\""},
         {{"--size", "640"}, size + "\"640\""},
         {{"--size", "10x10"}, size + "\"10x10\""},
         {{"--size", "640x99999"}, size + "\"640x99999\""},
@@ -122,6 +130,7 @@ TEST(CommandLine, BadValuesAreRefusedWithAReason) {
         {{"--fullscreen"}, "unknown option \"--fullscreen\" (see --help)"},
         {{"save.json"}, "unexpected argument \"save.json\" (see --help)"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--renderer", "opengl"}, "--renderer takes auto, gpu or software, not \"opengl\""},
     };
     for (const Case& c : cases) {
         CommandLine cl = CommandLine::parse(c.args);

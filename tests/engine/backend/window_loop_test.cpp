@@ -14,6 +14,7 @@
 #include "engine/backend/FontCache.h"
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
+#include "engine/backend/RendererChoice.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -298,3 +299,65 @@ TEST_F(HeadlessLoopTest, JumpsStraightToTheNextEvent) {
 }
 
 }  // namespace
+
+TEST(RendererChoice, TheModeAskedForAndTheEnvironmentDecideBeforeAnyGl) {
+    struct Case {
+        RendererMode mode;
+        const char* libglSoftware;     // LIBGL_ALWAYS_SOFTWARE, unset when null
+        std::optional<bool> software;  // nullopt: only GL can tell
+        const char* why;
+    } cases[] = {
+        {RendererMode::Software, nullptr, true, "software (asked for)"},
+        {RendererMode::Gpu, "1", false, "gpu (asked for)"},
+        {RendererMode::Auto, "1", true,
+         "software (auto: LIBGL_ALWAYS_SOFTWARE is set, so GL would draw on the CPU)"},
+        {RendererMode::Auto, "0", std::nullopt, ""},
+        {RendererMode::Auto, nullptr, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        EnvVar libgl("LIBGL_ALWAYS_SOFTWARE", c.libglSoftware);
+        // Without a window there is no X server to ask.
+        const std::optional<RendererChoice> choice = chooseBeforeGl(c.mode, nullptr);
+        ASSERT_EQ(choice.has_value(), c.software.has_value()) << c.why;
+        if (!choice) continue;
+        EXPECT_EQ(choice->software, *c.software);
+        EXPECT_EQ(choice->why, c.why);
+    }
+    EXPECT_EQ(parseRendererMode("auto"), RendererMode::Auto);
+    EXPECT_EQ(parseRendererMode("software"), RendererMode::Software);
+    EXPECT_EQ(parseRendererMode("GPU"), std::nullopt);
+}
+
+// The offscreen video driver gives GL through EGL: whatever driver this machine has, the judgement
+// follows the name GL itself gives.
+TEST(RendererChoice, AnAcceleratedRendererIsJudgedByItsGlDriver) {
+    EnvVar driver("SDL_VIDEODRIVER", "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_Window* window =
+        SDL_CreateWindow("gl", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) {
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        GTEST_SKIP() << "no accelerated renderer here: " << SDL_GetError();
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+    const RendererChoice choice = judgeAccelerated(renderer);
+    const bool rasteriser = gl.find("llvmpipe") != std::string::npos ||
+                            gl.find("softpipe") != std::string::npos ||
+                            gl.find("swrast") != std::string::npos;
+    EXPECT_EQ(choice.software, rasteriser) << gl;
+    EXPECT_NE(choice.why.find(rasteriser ? "a software rasteriser" : "gpu (auto"),
+              std::string::npos)
+        << choice.why;
+    if (!gl.empty()) {
+        EXPECT_NE(choice.why.find(gl), std::string::npos) << choice.why;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
