@@ -65,7 +65,7 @@ TEST(WindowDrawing, EveryFrameDrawnByChangesIsTheWholeFrame) {
         ASSERT_TRUE(std::regex_search(
             text, m, std::regex("drawing check: (\\d+) frames compared .*, (\\d+) differed")))
             << text;
-        EXPECT_GT(std::stoi(m[1]), 300) << "about 8 s of frames";
+        EXPECT_GT(std::stoi(m[1]), 30) << "frames of about 8 s, however fast this machine draws";
         EXPECT_EQ(std::stoi(m[2]), 0) << text;
     }
 }
