@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "board/GameStore.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
@@ -197,13 +198,13 @@ void LayerDailyBonus::showEarned(int day) {
     }
 
     auto btnGet = rootNode->findChild("btnGet");
-    const engine::Vec2 at = btnGet ? btnGet->getPosition() : engine::Vec2{375.f, 446.f};
+    const engine::Size panel = rootNode->getContentSize();
+    const engine::Vec2 at =
+        btnGet ? btnGet->getPosition() : engine::Vec2{panel.width / 2, panel.height / 2};
     if (btnGet) btnGet->setVisible(false);
-    const int language =
-        engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
     if (earnedLabel) earnedLabel->removeFromParent();
-    earnedLabel =
-        engine::Label::create(earnedText(0), frontend::fontForLanguage(language), EARNED_FONT_SIZE);
+    earnedLabel = engine::Label::create(
+        earnedText(0), frontend::fontForLanguage(GameStore::language()), EARNED_FONT_SIZE);
     earnedLabel->setTextColor(EARNED_COLOR);
     earnedLabel->setAnchorPoint({1.f, 0.5f});
     earnedLabel->setPosition(at.x, at.y);
