@@ -115,7 +115,7 @@ void addFrame(const engine::SpritePtr& picture) {
     picture->addChild(frame);
 }
 
-bool inGrid(int row, int col) { return row >= 0 && row < 10 && col >= 0 && col < 10; }
+bool inGrid(int row, int col) { return row >= 0 && row < rules::kRows && col >= 0 && col < rules::kCols; }
 
 void showPictureAt(const MahjongBoard& grid, int row, int col) {
     if (!inGrid(row, col)) return;
@@ -202,11 +202,11 @@ void AnimationController::animStartLabelCall(engine::LabelPtr label, bool last, 
 }
 
 void AnimationController::animStartMahjongs(const MahjongBoard& grid) {
-    float offsets[10];
+    float offsets[rules::kCols];
     for (float& offset : offsets) offset = engine::Random::effects().floatIn(0.f, 0.05f);
     landedCount = 0;
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col)
+    for (int row = 0; row < rules::kRows; ++row)
+        for (int col = 0; col < rules::kCols; ++col)
             animStartMahjongsMove(grid[row][col], offsets[col] + static_cast<float>(row) * 0.05f);
     for (int k = 0; k < 10; ++k) {
         runAction(act::sequence({
@@ -349,7 +349,7 @@ void AnimationController::animScoreFlyDelay(engine::LabelPtr label) { label->set
 void AnimationController::animScoreFlyCall(engine::LabelPtr label) { label->removeFromParent(); }
 
 void AnimationController::animGood(int count) {
-    if (count <= 4) return;
+    if (count < rules::kPraiseFrom) return;
     const char* prefix = count <= 6 ? "SceneGame/goodtext" : count <= 8 ? "SceneGame/cooltext"
                                                                         : "SceneGame/greattext";
     char file[50];
