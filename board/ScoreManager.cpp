@@ -1,16 +1,14 @@
-// Score rules (group points, stage targets, stage-end bonus), the star prices of the tools and the
-// counting score label.
+// The score rules as the screens ask for them, and the counting score label.
 #include "board/ScoreManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
-#include "board/rules/Rules.h"
 #include "board/rules/Score.h"
 #include "board/rules/Timings.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Log.h"
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 
 namespace {
 constexpr int kCountSteps = rules::timing::kScoreCountSteps;
@@ -26,15 +24,6 @@ ScoreManager::~ScoreManager() {
 
 int ScoreManager::getScore(int count) { return rules::points(count); }
 
-bool ScoreManager::spendStars(int cost) {
-    auto& store = engine::Store::shared();
-    const int stars = store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT);
-    if (stars < cost) return false;
-    store.setInt(keys::STAR_NUM, stars - cost);
-    store.flush();
-    return true;
-}
-
 int ScoreManager::getTargetScore(int stage) {
     if (stage < 1) engine::logWarning("stage = %d, error!", stage);
     return rules::targetScore(stage);
@@ -44,19 +33,12 @@ int ScoreManager::getBonusScore(int remaining, int base) {
     return rules::bonus(remaining, base);
 }
 
-void ScoreManager::addScore(int count) {
-    const int gain = getScore(count);
-    auto& store = engine::Store::shared();
-    const int total = store.getInt(keys::CURRENT_SCORE, keys::CURRENT_SCORE_DEFAULT) + gain;
-    store.setInt(keys::CURRENT_SCORE, total);
-    store.flush();
-    animAddScore(total - gain, gain);
-}
-
 void ScoreManager::animAddScore(int from, int delta) {
     if (!scoreLabel) return;
-    const float step = static_cast<float>(delta) / static_cast<float>(kCountSteps);
-    float value = static_cast<float>(from);
+    // In double precision the sums stay exact for every 32-bit score (a float's would not above
+    // 2^24, and its last step could leave the int range).
+    const double step = static_cast<double>(delta) / kCountSteps;
+    double value = from;
     scoreLabel->stopAllActions();
     for (int i = 0; i < kCountSteps; ++i) {
         scoreLabel->runAction(engine::act::sequence(
@@ -66,6 +48,9 @@ void ScoreManager::animAddScore(int from, int delta) {
     }
 }
 
-void ScoreManager::animAddScoreFunc(float value, float step) {
-    scoreLabel->setString(std::to_string(static_cast<int>(value + step)));
+void ScoreManager::animAddScoreFunc(double value, double step) {
+    // A count that would pass the largest score (points on a full total) stops there.
+    const double shown = std::clamp(value + step, static_cast<double>(std::numeric_limits<int>::min()),
+                                    static_cast<double>(std::numeric_limits<int>::max()));
+    scoreLabel->setString(std::to_string(static_cast<int>(shown)));
 }

@@ -12,21 +12,16 @@ namespace {
 
 class ScoreTest : public BoardFixture {};
 
-TEST_F(ScoreTest, RulesTables) {
-    const std::pair<int, int> groupPoints[] = {{1, 5}, {2, 20}, {3, 45}, {5, 125}, {10, 500}, {100, 50000}};
-    for (auto [count, points] : groupPoints) EXPECT_EQ(ScoreManager::getScore(count), points) << count;
-
-    const std::pair<int, int> targets[] = {{-3, 1000},    {0, 1000},     {1, 1000},     {2, 2500},  {3, 4500},
-                                           {4, 7000},     {5, 9000},     {6, 11500},    {7, 14000}, {8, 17000},
-                                           {9, 20000},    {10, 23500},   {11, 27000},   {12, 30500}};
-    for (auto [stage, target] : targets) {
+// The rules core's tables (tested there) reached through the score service, with its log line for
+// a stage below 1.
+TEST_F(ScoreTest, RulesComeFromTheRulesCoreAndABadStageIsLogged) {
+    EXPECT_EQ(ScoreManager::getScore(3), 45);
+    EXPECT_EQ(ScoreManager::getBonusScore(9, 2000), 380);
+    for (const auto [stage, target] : {std::pair{-3, 1000}, {0, 1000}, {1, 1000}, {10, 23500}}) {
         logLines.clear();
         EXPECT_EQ(ScoreManager::getTargetScore(stage), target) << stage;
         EXPECT_EQ(hasLogLine("stage = " + std::to_string(stage) + ", error!"), stage < 1) << stage;
     }
-
-    const std::pair<int, int> bonuses[] = {{0, 2000}, {1, 1980}, {5, 1500}, {9, 380}, {10, 0}, {11, 0}, {100, 0}};
-    for (auto [remaining, bonus] : bonuses) EXPECT_EQ(ScoreManager::getBonusScore(remaining, 2000), bonus) << remaining;
 }
 
 // Step i of a count shows from + (i + 1) * delta / 20, the first at once, one every 0.1 s.
@@ -53,24 +48,28 @@ TEST_F(ScoreTest, LabelCountsInTwentyStepsBothWays) {
     }
 }
 
-TEST_F(ScoreTest, AddScoreStoresTheTotalAndCountsToIt) {
+TEST_F(ScoreTest, AClearStoresTheTotalAndCountsToIt) {
     engine::Store::shared().setInt(keys::CURRENT_SCORE, 300);
-    manager->scoreManager->addScore(4);
+    build({"0000", "1122"});
+    clearGroupAt(1, 0);
     EXPECT_EQ(storedInt(keys::CURRENT_SCORE, -1), 380);
     EXPECT_TRUE(storeIsFlushed());
+    advance(kFrame);
+    EXPECT_EQ(scoreLabel->getString(), "304") << "the first of twenty steps";
     advance(2.0);
     EXPECT_EQ(scoreLabel->getString(), "380");
 }
 
+// Two clears in quick succession: the second count stops the first, which never comes back.
 TEST_F(ScoreTest, NewCountAbandonsTheOneUnderWay) {
-    manager->scoreManager->addScore(2);
+    manager->scoreManager->animAddScore(0, 20);
     advance(0.5);
-    manager->scoreManager->addScore(3);
-    int previous = 20;
+    manager->scoreManager->animAddScore(20, 45);
+    int previous = 0;
     for (int frame = 0; frame < 200; ++frame) {
         advance(kFrame);
         const int shown = std::stoi(scoreLabel->getString());
-        ASSERT_GE(shown, previous) << "frame " << frame;  // no step of the first count comes back
+        ASSERT_GE(shown, previous) << "frame " << frame;
         previous = shown;
     }
     EXPECT_EQ(previous, 65);

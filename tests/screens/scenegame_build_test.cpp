@@ -1,8 +1,12 @@
 // Building the game screen: labels, language nodes, centring, missing nodes and the hand-off code.
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "board/GameStore.h"
+#include "board/rules/Rules.h"
+#include "board/rules/Score.h"
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Store.h"
@@ -177,6 +181,38 @@ TEST_F(SceneGameBuild, NoPendingCodeWritesNothing) {
 }
 
 // A layout without the expected nodes still gives a playable screen, and names what is missing.
+// A store edited to the edge of 32 bits: every number is read into its range, shown, and the
+// moves add to it without overflowing (the sanitizer build traps any signed overflow here).
+TEST_F(SceneGameBuild, ExtremeStoredNumbersAreReadIntoRangeAndNeverOverflow) {
+    auto& store = engine::Store::shared();
+    store.setString(keys::MAHJONG, boardFromRows(kPlayRows));
+    store.setInt(keys::STAR_NUM, INT_MAX);
+    store.setInt(keys::CURRENT_STAGE, 1'000'000'000);
+    store.setInt(keys::CURRENT_SCORE, INT_MAX - 10);
+    store.setInt(keys::LAST_SCORE, -5);
+    store.setInt(keys::MAX_SCORE, INT_MIN);
+    store.setBool(keys::CAN_CONTINUE, true);
+    startScreen(false);
+    EXPECT_EQ(board().stageLabel->getString(), std::to_string(rules::kMostStage));
+    EXPECT_EQ(board().targetLabel->getString(), std::to_string(rules::targetScore(rules::kMostStage)));
+    EXPECT_GT(rules::targetScore(rules::kMostStage), 0);
+    EXPECT_EQ(board().scoreLabel->getString(), std::to_string(INT_MAX - 10));
+    EXPECT_EQ(screen->starLabel->getString(), std::to_string(INT_MAX));
+
+    tapCell(0, 4);
+    tapCell(0, 4);  // 45 points on top of INT_MAX - 10
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), INT_MAX);
+    advance(3.0);
+    EXPECT_EQ(board().scoreLabel->getString(), std::to_string(INT_MAX));
+    ASSERT_TRUE(press("btnHammer"));
+    tapCell(2, 8);
+    EXPECT_EQ(storedInt(keys::STAR_NUM, 0), INT_MAX - 1);
+    EXPECT_EQ(storedInt(keys::CURRENT_SCORE, 0), INT_MAX);
+    GameStore::addStars(rules::kVideoRewardStars);
+    GameStore::addStars(rules::kVideoRewardStars);
+    EXPECT_EQ(storedInt(keys::STAR_NUM, 0), INT_MAX) << "a reward on a full purse keeps it full";
+}
+
 TEST_F(SceneGameBuild, MissingLayoutNodesAreLoggedAndNothingCrashes) {
     const auto dir = std::filesystem::temp_directory_path() / "scenegame_missing_nodes";
     std::filesystem::create_directories(dir / "SceneGame");
