@@ -98,32 +98,59 @@ bool Board::isIsolated(int cell) const {
              (col > 0 && kinds_[cell - 1] == kind) || (col < kCols - 1 && kinds_[cell + 1] == kind));
 }
 
-// One pass joins every tile to an equal left or lower neighbour; each group's root is its lowest
-// cell, so reading the roots in cell order lists the groups by their first cell.
+// Bit masks, one per kind, with a zero guard column after column 9 so that a shift by one never
+// wraps a row into the next: a group grows from its lowest cell by spreading to equal neighbours
+// until it stops, and taking the lowest tile not yet in a group each time lists the groups by
+// their first cell in reading order.
+namespace {
+
+using Bits = unsigned __int128;
+constexpr int kStride = kCols + 1;
+
+// The bit of every cell, looked up rather than shifted into place each time.
+const std::array<Bits, kCells> kCellBits = [] {
+    std::array<Bits, kCells> bits{};
+    for (int cell = 0; cell < kCells; ++cell) bits[cell] = Bits{1} << (Board::rowOf(cell) * kStride + Board::colOf(cell));
+    return bits;
+}();
+
+Bits neighboursOf(Bits cells) { return (cells << 1) | (cells >> 1) | (cells << kStride) | (cells >> kStride); }
+
+int lowestBit(Bits bits) {
+    const auto low = static_cast<std::uint64_t>(bits);
+    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(bits >> 64));
+}
+
+// Counted in place: the baseline instruction set has no population count, and the library's
+// routine is a call.
+int bitCount(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+int bitCount(Bits bits) {
+    return bitCount(static_cast<std::uint64_t>(bits)) + bitCount(static_cast<std::uint64_t>(bits >> 64));
+}
+
+}  // namespace
+
 GroupInfos Board::groups() const {
-    std::array<std::uint8_t, kCells> root;
-    std::array<std::uint8_t, kCells> size{};
-    const auto find = [&root](int cell) {
-        while (root[cell] != cell) cell = root[cell] = root[root[cell]];
-        return cell;
-    };
-    const auto join = [&](int a, int b) {
-        const int ra = find(a), rb = find(b);
-        if (ra < rb) root[rb] = static_cast<std::uint8_t>(ra);
-        else root[ra] = static_cast<std::uint8_t>(rb);
-    };
-    for (int cell = 0; cell < kCells; ++cell) {
-        root[cell] = static_cast<std::uint8_t>(cell);
-        const std::uint8_t kind = kinds_[cell];
-        if (kind == kEmpty) continue;
-        if (colOf(cell) > 0 && kinds_[cell - 1] == kind) join(cell, cell - 1);
-        if (cell >= kCols && kinds_[cell - kCols] == kind) join(cell, cell - kCols);
-    }
-    for (int cell = 0; cell < kCells; ++cell)
-        if (kinds_[cell] != kEmpty) ++size[find(cell)];
+    std::array<Bits, kEmptyKind + 1> masks{};  // the empty cells' mask is left aside
+    for (int cell = 0; cell < kCells; ++cell) masks[kinds_[cell]] |= kCellBits[cell];
+    Bits paired = 0;  // tiles with an equal neighbour: the tiles of groups of two or more
+    for (int kind = 0; kind < kKinds; ++kind) paired |= masks[kind] & neighboursOf(masks[kind]);
     GroupInfos found;
-    for (int cell = 0; cell < kCells; ++cell)
-        if (size[cell] >= 2) found.push_back({static_cast<std::uint8_t>(cell), kinds_[cell], size[cell]});
+    while (paired) {
+        const int bit = lowestBit(paired);
+        const int cell = cellOf(bit / kStride, bit % kStride);
+        const Bits mask = masks[kinds_[cell]];
+        Bits group = Bits{1} << bit;
+        for (Bits grown; (grown = (group | neighboursOf(group)) & mask) != group;) group = grown;
+        found.push_back({static_cast<std::uint8_t>(cell), kinds_[cell], static_cast<std::uint8_t>(bitCount(group))});
+        paired &= ~group;
+    }
     return found;
 }
 

@@ -96,6 +96,33 @@ TEST(RulesBoard, GroupsAreListedByTheirFirstCellInReadingOrder) {
     EXPECT_FALSE(board.isIsolated(Board::cellOf(1, 1)));
 }
 
+// The group listing (made with bit masks) and the group search (the game's depth-first order) find
+// the same groups on random boards of every shape.
+TEST(RulesBoard, GroupListingAgreesWithTheGroupSearch) {
+    SeededRandom random(11);
+    for (int round = 0; round < 500; ++round) {
+        std::string text(100, '9');
+        const int width = random.intIn(1, 10), kinds = random.intIn(1, 5);
+        for (int col = 0; col < width; ++col)
+            for (int row = 0, height = random.intIn(1, 10); row < height; ++row)
+                text[row * 10 + col] = static_cast<char>('0' + random.intIn(0, kinds - 1));
+        const Board board = *Board::fromText(text);
+        std::vector<rules::GroupInfo> expected;
+        std::array<bool, 100> seen{};
+        for (int cell = 0; cell < 100; ++cell) {
+            if (seen[cell] || !board.isLive(cell)) continue;
+            const rules::CellList group = board.group(cell);
+            for (const int member : group) seen[member] = true;
+            if (group.size() >= 2)
+                expected.push_back({static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(board.kindAt(cell)),
+                                    static_cast<std::uint8_t>(group.size())});
+        }
+        const rules::GroupInfos groups = board.groups();
+        ASSERT_EQ(std::vector<rules::GroupInfo>(groups.begin(), groups.end()), expected) << text;
+        ASSERT_EQ(board.hasMove(), !expected.empty()) << text;
+    }
+}
+
 struct CollapseCase {
     const char* what;
     Picture before;
