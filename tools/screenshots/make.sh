@@ -39,6 +39,7 @@ for _ in $(seq 50); do grep -q "listening on" "$work/time.log" && break; sleep 0
 TIME_URL=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$work/time.log" | head -1)
 
 stored_game="{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_NUM\":9,\"mahjong\":\"$(losing_board)\"}"
+no_stars_game="{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_NUM\":0,\"mahjong\":\"$(losing_board)\"}"
 pair="$(tap_cell 0 0)"
 for spec in EN:0 CN:1 TW:2; do
   lang=${spec%%:*}; region=${spec##*:}
@@ -50,6 +51,9 @@ $pair
 wait 7"
   shoot "$lang" "$region" splash "wait 0.5"
   shoot "$lang" "$region" daily-bonus "wait 3"
+  shoot "$lang" "$region" daily-bonus-claimed "wait 3
+press btnGet
+wait 0.6"
   TIME_URL="" shoot "$lang" "$region" menu "wait 3"
   TIME_URL="" shoot "$lang" "$region" new-game-asks "wait 2
 press btnStart
@@ -84,6 +88,11 @@ press btnContinue$lang
 wait 1
 press btnHammer
 wait 0.6" "$stored_game"
+  TIME_URL="" shoot "$lang" "$region" too-few-stars "wait 2
+press btnContinue$lang
+wait 1
+press btnDice
+wait 0.35" "$no_stars_game"
   TIME_URL="" shoot "$lang" "$region" continue-dialog "wait 2
 $lose" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" exit-dialog "wait 2
