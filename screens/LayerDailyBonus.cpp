@@ -183,8 +183,7 @@ void LayerDailyBonus::btnGetCall() {
     store.setInt(keys::DAILY_UTC_OFFSET, dayZoneOffset(nettime));
     store.setBool(keys::DAILY_IS_GOT_TODAY, true);
     store.flush();
-    store.setInt(keys::STAR_NUM, store.getInt(keys::STAR_NUM, keys::STAR_NUM_DEFAULT) + dayRewards[day]);
-    store.flush();
+    GameStore::addStars(dayRewards[day]);
     if (onStarsChanged) onStarsChanged();
     showEarned(day);
 }

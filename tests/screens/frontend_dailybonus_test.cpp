@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -144,6 +145,15 @@ TEST_F(DailyBonusTest, AClaimIsOneWriteOfTheDayWithItsStars) {
     EXPECT_EQ(store().flushCount(), flushes + 1);
     EXPECT_EQ(diskInt(keys::STAR_NUM, 0), 2);
     EXPECT_TRUE(diskBool(keys::DAILY_IS_GOT_TODAY, false));
+}
+
+// A purse stored at the edge of 32 bits stays full: a claim's stars never overflow it.
+TEST_F(DailyBonusTest, AClaimOnAFullPurseKeepsItFull) {
+    store().setInt(keys::STAR_NUM, INT_MAX);
+    ASSERT_TRUE(visit(DAY_ONE_NOON));
+    press("btnGet", panel);
+    EXPECT_EQ(stars(), INT_MAX);
+    EXPECT_EQ(diskInt(keys::STAR_NUM, 0), INT_MAX);
 }
 
 TEST_F(DailyBonusTest, SameDateOffersNothingAndTheNextDateShowsTheCheckMark) {
