@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/AssetCheck.h"
+#include "board/GameStore.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 #include "screens/SceneGame.h"
 #include "screens/SceneLoading.h"
 #include "screens/SceneMain.h"
@@ -57,9 +57,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     SceneGame::setPauseSceneFactory([] { return ScenePause::createScene(); });
 
     preloadMusic();
-    auto& store = engine::Store::shared();
-    store.setInt(keys::ON_ENTER_CODE, 0);
-    store.flush();
+    GameStore::clearEnterCode();  // a code left by an earlier run is dropped
 
     director.runWithScene(SceneLoading::createScene());
     return true;
@@ -78,7 +76,7 @@ void GameApplication::preloadMusic() {
     auto& audio = engine::Audio::shared();
     audio.preloadMusic(kMusic);
     for (const char* effect : kEffects) audio.preloadEffect(effect);
-    bool on = engine::Store::shared().getBool(keys::IS_MUSIC_ON, keys::IS_MUSIC_ON_DEFAULT);
+    const bool on = GameStore::musicOn();
     audio.setMusicVolume(on ? 1.0f : 0.0f);
     audio.setEffectsVolume(on ? 1.0f : 0.0f);
 }

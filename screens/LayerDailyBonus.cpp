@@ -74,7 +74,7 @@ int32_t LayerDailyBonus::dayZoneOffset(int32_t at) {
 }
 
 void LayerDailyBonus::layerDailyBonusInit() {
-    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const int language = GameStore::language();
     rootNode = engine::Layout::load(layoutFileFor(language));
     // Decode the check mark now, so the marks of refreshUI need no loading.
     engine::Resources::shared().imageSize(CHECK_MARK);

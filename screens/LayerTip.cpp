@@ -1,10 +1,9 @@
 // The instructions panel: loads the language's layout, starts hidden, OK hides it again.
 #include "screens/LayerTip.h"
 
+#include "board/GameStore.h"
 #include "engine/core/Button.h"
 #include "engine/core/Layout.h"
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 #include "screens/FrontendCommon.h"
 
 LayerTipPtr LayerTip::create() {
@@ -22,7 +21,7 @@ std::string LayerTip::layoutFileFor(int language) {
 }
 
 void LayerTip::initLayer() {
-    const int language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    const int language = GameStore::language();
     rootNode = engine::Layout::load(layoutFileFor(language));
     setVisible(false);
     addChild(rootNode);

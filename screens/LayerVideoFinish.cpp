@@ -1,12 +1,11 @@
 // The video reward panel: a message with the number of stars and a star picture over its OK button.
 #include "screens/LayerVideoFinish.h"
 
+#include "board/GameStore.h"
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Sprite.h"
-#include "engine/core/Store.h"
-#include "platform/GameKeys.h"
 #include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
 
@@ -26,7 +25,7 @@ LayerVideoFinishPtr LayerVideoFinish::create() {
 }
 
 void LayerVideoFinish::initLayer() {
-    language = engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
+    language = GameStore::language();
     rootNode = engine::Layout::load("SceneMain/LayerVideoFinish.csb");
     fontName = frontend::fontForLanguage(language);
 
