@@ -33,7 +33,7 @@ void playGames(benchmark::State& state, sim::StrategyKind kind, int stageLimit) 
 }
 
 // The same on every core: each iteration plays a batch of games on the worker pool. Rates are per
-// second of wall time, the benchmark's CPU time is the process's over all threads.
+// second of wall time; the CPU column is the process's, over all threads.
 void playGamesOnEveryCore(benchmark::State& state, sim::StrategyKind kind, int stageLimit, int batch) {
     const sim::GamePlayer player({kind, 1, stageLimit, false, 0, false});
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -97,8 +97,8 @@ void BM_LookaheadFirstChoiceOnAFullBoard(benchmark::State& state) {
 BENCHMARK(BM_GreedyWholeGames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomWholeGames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookaheadThreeStageGames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GreedyWholeGamesOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LookaheadThreeStageGamesOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GreedyWholeGamesOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LookaheadThreeStageGamesOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_GroupsOnAFullBoard)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ClearOnAFullBoard)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LookaheadFirstChoiceOnAFullBoard)->Unit(benchmark::kMillisecond);
