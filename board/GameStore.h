@@ -1,7 +1,8 @@
 // The game's keys in the store, read and written in one place: every number read is kept inside
-// its range (a damaged or edited store never reaches the rules out of range), and every write of
-// the game's values names its key here. Each write is followed by a flush, which a player
-// operation's Store::FlushGroup gathers into one.
+// its range (a damaged or edited store never reaches the rules out of range), and each player
+// operation's writes are listed here. Each write is followed by a flush, which the operation's
+// Store::FlushGroup gathers into one. The daily bonus's own bookkeeping keys stay with the daily
+// bonus, and the host's reward callback (platform, below this layer) posts its code itself.
 #pragma once
 
 #include <string>
