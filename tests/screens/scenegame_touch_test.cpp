@@ -121,5 +121,24 @@ TEST_F(SceneGameTouch, EveryAcceptedTouchRestartsTheIdleHint) {
     EXPECT_TRUE(pulsing());
 }
 
+// A press on a cell by (row, col), as a key on the focused cell makes it, is what a touch on the
+// cell does: off the board or on an empty cell it restarts the count, twice on a group clears it,
+// and while the board is busy it is not taken.
+TEST_F(SceneGameTouch, PressOnACellIsWhatATouchOnItDoes) {
+    startPlayBoard(true);
+    EXPECT_TRUE(screen->pressCell(0, 0));
+    EXPECT_TRUE(framed(0, 0));
+    EXPECT_TRUE(screen->pressCell(6, 3)) << "an empty cell is a press off the tiles";
+    EXPECT_EQ(screen->clickCount, 0);
+    EXPECT_TRUE(screen->pressCell(0, 0));
+    EXPECT_TRUE(screen->pressCell(-1, 12)) << "off the board";
+    EXPECT_TRUE(screen->pressCell(0, 4));
+    EXPECT_EQ(score(), 0);
+    EXPECT_TRUE(screen->pressCell(1, 5));
+    EXPECT_EQ(score(), 45);
+    EXPECT_FALSE(screen->pressCell(0, 0)) << "the clear is still showing";
+    EXPECT_EQ(score(), 45);
+}
+
 }  // namespace
 }  // namespace scenegame_test
