@@ -301,7 +301,8 @@ void AnimationController::animClearDelayFunc(MahjongList tiles, int index, bool 
         effect->setScale(1.f);
         if (playOnce(this, effect, kClearEffectFile, &AnimationController::animClearActCall)) {
             screenLayer->addChild(effect);
-            effect->setPosition(picture->getPosition());
+            // The board may stand off the screen's origin (a resized window): place it as drawn.
+            effect->setPosition(picture->getPosition() + boardManager->getPosition());
         }
     }
     if (withSound) playEffect("Music/clear.mp3", rising ? 0.9f + 0.15f * static_cast<float>(index) : 1.f);

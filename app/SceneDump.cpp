@@ -3,12 +3,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Button.h"
+#include "engine/core/Director.h"
 #include "engine/core/Label.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/TempFile.h"
 
 namespace {
+
+float hundredths(float v) { return std::round(v * 100.f) / 100.f; }
+
+// The node's content box after every transform, in frame pixels: [x, y, w, h] from the frame's
+// top-left corner, as a screenshot shows it.
+nlohmann::json frameBounds(const engine::Node& n) {
+    const engine::Director& director = engine::Director::shared();
+    const engine::Size& s = n.getContentSize();
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const engine::Vec2 corner : {engine::Vec2{0.f, 0.f}, engine::Vec2{s.width, 0.f},
+                                      engine::Vec2{0.f, s.height}, engine::Vec2{s.width, s.height}}) {
+        const engine::Vec2 px = director.designToFrame(n.convertToWorldSpace(corner));
+        left = std::min(left, px.x);
+        right = std::max(right, px.x);
+        top = std::min(top, px.y);
+        bottom = std::max(bottom, px.y);
+    }
+    return {hundredths(left), hundredths(top), hundredths(right - left), hundredths(bottom - top)};
+}
 
 nlohmann::json dumpNode(const engine::Node& n) {
     nlohmann::json j;
@@ -17,6 +40,7 @@ nlohmann::json dumpNode(const engine::Node& n) {
     j["visible"] = n.isVisible();
     engine::Vec2 w = n.getWorldPosition();
     j["position"] = {w.x, w.y};
+    j["bounds"] = frameBounds(n);
     j["scale"] = {n.getScaleX(), n.getScaleY()};
     j["opacity"] = n.getOpacity();
     if (auto* label = dynamic_cast<const engine::Label*>(&n)) j["text"] = label->getString();

@@ -1,5 +1,5 @@
-// Writes a node tree as JSON: per node its name, kind, visibility, world position, scale, opacity,
-// label text, picture file and children.
+// Writes a node tree as JSON: per node its name, kind, visibility, world position, bounds in frame
+// pixels, scale, opacity, label text, picture file and children.
 #pragma once
 
 #include <string>

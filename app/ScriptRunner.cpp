@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/SceneDump.h"
+#include "engine/backend/SdlKeys.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -178,6 +179,11 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
             if (w.size() != 2) return bad("'press' needs one button name");
             c.kind = Command::Kind::Press;
             c.text = w[1];
+        } else if (verb == "key") {
+            const auto key = w.size() == 2 ? engine::keyFromName(w[1]) : std::nullopt;
+            if (!key) return bad("'key' needs one SDL key name (Left, Right, Up, Down, Space, Return, Escape, D, ...)");
+            c.kind = Command::Kind::Key;
+            c.key = *key;
         } else if (verb == "reward" && w.size() == 1) {
             c.kind = Command::Kind::Reward;
         } else if (verb == "screenshot" || verb == "dump") {
@@ -201,9 +207,10 @@ bool ScriptRunner::update(double dt) {
     waitLeft_ = 0;
     while (next_ < commands_.size()) {
         const Command& c = commands_[next_];
-        // A finger cannot reach the screen while scenes change: a tap or press waits for the
-        // transition to end, so a script means the same at any frame rate.
-        bool touches = c.kind == Command::Kind::Tap || c.kind == Command::Kind::Press;
+        // A finger or a key cannot reach the screen while scenes change: a tap, press or key
+        // waits for the transition to end, so a script means the same at any frame rate.
+        bool touches = c.kind == Command::Kind::Tap || c.kind == Command::Kind::Press ||
+                       c.kind == Command::Kind::Key;
         if (touches && engine::Director::shared().isInTransition()) return true;
         ++next_;
         if (!run(c)) return false;
@@ -231,6 +238,9 @@ bool ScriptRunner::run(const Command& c) {
             return true;
         case Command::Kind::Press:
             return press(c);
+        case Command::Kind::Key:
+            director.keyPressed(c.key);
+            return true;
         case Command::Kind::Reward:
             if (!reward_) return fail("no host to deliver a reward");
             reward_();

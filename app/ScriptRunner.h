@@ -1,20 +1,23 @@
-// Drives the game from a script of timed taps, button presses, rewards, screenshots and dumps.
+// Drives the game from a script of timed taps, button presses, keys, rewards, screenshots and
+// dumps.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Key.h"
 #include "engine/core/Types.h"
 
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Wait, Tap, Press, Reward, Screenshot, Dump, Quit };
+        enum class Kind { Wait, Tap, Press, Key, Reward, Screenshot, Dump, Quit };
         Kind kind;
         double seconds = 0;
         engine::Vec2 point;
         std::string text;  // button name or file
+        engine::KeyEvent key;
         int line = 0;
     };
 

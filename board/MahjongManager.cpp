@@ -54,6 +54,7 @@ MahjongManager::MahjongManager(engine::Node* /*layer*/, engine::LabelPtr scoreLa
       stageLabel(std::move(stageLabel)),
       targetLabel(std::move(targetLabel)) {
     canTouch = true;
+    boardViewWidth = engine::Director::shared().getVisibleSize().width;
     animController = AnimationController::create();
     addChild(animController);
     scoreManager = std::make_unique<ScoreManager>(this->scoreLabel);
@@ -118,8 +119,7 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     const auto base = engine::Sprite::create(kBasePicture);
     mahjongWidth = base->getContentSize().width;
     mahjongHeight = base->getContentSize().height;
-    const float visibleWidth = engine::Director::shared().getVisibleSize().width;
-    originX = (visibleWidth - kCols * mahjongWidth) / 2.f + 0.5f * mahjongWidth;
+    originX = (boardViewWidth - kCols * mahjongWidth) / 2.f + 0.5f * mahjongWidth;
     originY = kOriginY;
     buildRecords();
 
@@ -150,6 +150,7 @@ void MahjongManager::initMahjongs(bool isNewStage) {
     } else {
         animController->animHint(clearableMahjongs);
     }
+    if (onBoardOpened) onBoardOpened();
 }
 
 MahjongPtr MahjongManager::createMahjong(int kind, int row, int col) {

@@ -38,6 +38,8 @@ public:
     void initMahjongs(bool isNewStage);
     MahjongPtr createMahjong(int kind, int row, int col);
     void delayTimeFunc(std::function<void()> callback, float delay);
+    // Called whenever initMahjongs has opened a board (the screen puts its keyboard cursor back).
+    std::function<void()> onBoardOpened;
     void funcHint();
 
     // --- play: a touch, a key press or a tool, decided by the rules, stored and shown ---
@@ -98,6 +100,9 @@ public:
     engine::LabelPtr targetLabel;
     float mahjongWidth = 0.f, mahjongHeight = 0.f;
     float originX = 0.f, originY = 0.f;
+    // The visible width the board is laid out in, taken at construction; the screen keeps this
+    // frame centred when the window changes size.
+    float boardViewWidth = 0.f;
     int minCol = 0, maxCol = 0;
     MahjongList remainMahjongs;
     MahjongList shuffleMahjongs;

@@ -50,61 +50,82 @@ std::shared_ptr<VideoStandIn> VideoStandIn::showOverRunningScene() {
 }
 
 void VideoStandIn::build() {
-    const engine::Size visible = engine::Director::shared().getVisibleSize();
-    setContentSize(visible);
     // In the player's language, as the menu below it.
     const int language =
         engine::Store::shared().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
     const GameTexts& texts = GameTexts::forLanguage(language);
     const char* font = GameTexts::fontFor(language);
-    const float midX = visible.width / 2.f;
 
-    auto backdrop = engine::Sprite::create(BACKDROP_PICTURE);
-    backdrop->setAnchorPoint({0.5f, 0.5f});
-    backdrop->setPosition(midX, visible.height / 2.f);
-    backdrop->setColor(DIMMED);
-    scaleToCover(*backdrop, visible);
-    addChild(backdrop);
+    backdrop_ = engine::Sprite::create(BACKDROP_PICTURE);
+    backdrop_->setAnchorPoint({0.5f, 0.5f});
+    backdrop_->setColor(DIMMED);
+    addChild(backdrop_);
 
     auto title = engine::Label::create(texts.videoTitle, font, 56.f);
     title->setAnchorPoint({0.5f, 0.5f});
-    title->setPosition(midX, visible.height * 0.62f);
     title->setTextColor(TEXT_COLOUR);
-    addChild(title);
+    title_ = title;
+    addChild(title_);
 
     countdown_ = engine::Label::create(std::to_string(SECONDS), font, 96.f);
     countdown_->setAnchorPoint({0.5f, 0.5f});
-    countdown_->setPosition(midX, visible.height * 0.5f);
     countdown_->setTextColor(TEXT_COLOUR);
     addChild(countdown_);
 
     auto skipButton = engine::Button::create(TOUCH_PICTURE);
     skipButton->setName(SKIP_BUTTON_NAME);
     skipButton->setAnchorPoint({0.5f, 0.5f});
-    skipButton->setPosition(midX, visible.height * 0.25f);
     scaleToFill(*skipButton, {260.f, 110.f});
     std::weak_ptr<VideoStandIn> weakSelf =
         std::static_pointer_cast<VideoStandIn>(shared_from_this());
     skipButton->addClickEventListener([weakSelf] {
         if (auto self = weakSelf.lock()) self->skip();
     });
-    addChild(skipButton);
+    skipButton_ = skipButton;
+    addChild(skipButton_);
 
     auto skipText = engine::Label::create(texts.videoSkip, font, 48.f);
     skipText->setAnchorPoint({0.5f, 0.5f});
-    skipText->setPosition(skipButton->getPosition());
     skipText->setTextColor(TEXT_COLOUR);
-    addChild(skipText);
+    skipText_ = skipText;
+    addChild(skipText_);
+    layOut();
 
-    // The running screen below gets no touch while the video plays.
+    // The running screen below gets no touch while the video plays, and no key: Escape, Space
+    // or Enter skip the video.
     auto shield = std::make_shared<engine::TouchListener>();
     shield->onBegan = [](const engine::Touch&) { return true; };
     shield->swallow = true;
     setTouchListener(shield);
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onKey = [weakSelf](const engine::KeyEvent& key) {
+        const bool skips = key.key == engine::Key::Escape || key.key == engine::Key::Space ||
+                           key.key == engine::Key::Enter;
+        if (auto self = weakSelf.lock(); self && skips && !key.repeat) self->skip();
+        return true;
+    };
+    setKeyListener(keys);
 
     for (int second = 1; second <= SECONDS; ++second)
         scheduleOnce([this, second] { tick(SECONDS - second); }, static_cast<float>(second),
                      tickKey(second));
+}
+
+void VideoStandIn::onFrameSizeChanged() {
+    engine::Node::onFrameSizeChanged();
+    layOut();
+}
+
+void VideoStandIn::layOut() {
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    setContentSize(visible);
+    const float midX = visible.width / 2.f;
+    backdrop_->setPosition(midX, visible.height / 2.f);
+    scaleToCover(*backdrop_, engine::Director::shared().getFrameRect().size);
+    title_->setPosition(midX, visible.height * 0.62f);
+    countdown_->setPosition(midX, visible.height * 0.5f);
+    skipButton_->setPosition(midX, visible.height * 0.25f);
+    skipText_->setPosition(skipButton_->getPosition());
 }
 
 void VideoStandIn::tick(int secondsLeft) {

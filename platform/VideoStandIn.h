@@ -19,10 +19,14 @@ public:
 
     // Closes the stand-in without a reward.
     void skip();
+    // Lays the panel out for the new frame.
+    void onFrameSizeChanged() override;
 
 private:
     void build();
+    void layOut();
     void tick(int secondsLeft);
     void finish();
     engine::LabelPtr countdown_;
+    engine::NodePtr backdrop_, title_, skipButton_, skipText_;
 };

@@ -168,6 +168,8 @@ void LayerDailyBonus::afterRequestCompleted() {
     rootNode->setVisible(true);
 }
 
+void LayerDailyBonus::close() { rootNode->setVisible(false); }
+
 void LayerDailyBonus::btnGetCall() {
     auto& store = engine::Store::shared();
     if (store.getBool(keys::DAILY_IS_GOT_TODAY, false)) {

@@ -43,6 +43,8 @@ public:
 
     void layerDailyBonusInit();
     void btnGetCall();
+    // Hides the panel without a claim (the player went back): the day stays claimable.
+    void close();
     void getSprDay();
     void getSprDaySelect();
     void refreshUI();

@@ -15,6 +15,7 @@
 #include "platform/GameKeys.h"
 #include "platform/GameTexts.h"
 #include "screens/FrontendCommon.h"
+#include "screens/ScreenLayout.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ SceneGame::SceneGame(bool isNewStage) {
     visibleSize = engine::Director::shared().getVisibleSize();
 
     rootNode = engine::Layout::load(kLayoutFile);
-    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
+    screenlayout::fitLayout(*rootNode);
     layerContinue = takeNode(rootNode, "layerContinue");
     layerExit = takeNode(rootNode, "layerExit");
     addChild(rootNode);
@@ -95,24 +96,24 @@ SceneGame::SceneGame(bool isNewStage) {
     auto bgBoard = takeNode(rootNode, "bgBoard");
     auto starPanel = takeNode(rootNode, "starPanel");
     textOver = takeLocalized(rootNode, "textOver");
-    auto btnPause = takeNode(rootNode, "btnPause");
-    auto btnDice = takeNode(rootNode, "btnDice");
+    btnPause = takeNode(rootNode, "btnPause");
+    btnDice = takeNode(rootNode, "btnDice");
     btnHammer = std::dynamic_pointer_cast<engine::Button>(takeNode(rootNode, "btnHammer"));
     auto retryText = takeLocalized(layerContinue, "retryText");
     auto continueText = takeLocalized(layerContinue, "continueText");
-    auto btnRetry = takeLocalized(layerContinue, "btnRetry");
+    btnRetry = takeLocalized(layerContinue, "btnRetry");
     auto btnFree = takeLocalized(layerContinue, "btnFree");
-    auto btnContinueClose = takeNode(layerContinue, "btnClose");
+    btnContinueClose = takeNode(layerContinue, "btnClose");
     auto exitText = takeLocalized(layerExit, "text2");
-    auto btnOk = takeNode(layerExit, "btnOk");
-    auto btnExitClose = takeNode(layerExit, "btnClose");
+    btnExitOk = takeNode(layerExit, "btnOk");
+    btnExitClose = takeNode(layerExit, "btnClose");
 
     bindButton(btnPause, &SceneGame::btnPauseCall);
     bindButton(btnDice, &SceneGame::btnDiceCall);
     bindButton(btnHammer, &SceneGame::btnHammerCall);
     bindButton(btnRetry, &SceneGame::btnRetryCall);
     bindButton(btnContinueClose, &SceneGame::btnLayerContinueCloseCall);
-    bindButton(btnOk, &SceneGame::btnLayerExitOkCall);
+    bindButton(btnExitOk, &SceneGame::btnLayerExitOkCall);
     bindButton(btnExitClose, &SceneGame::btnLayerExitCloseCall);
 
     for (const auto& node : {stage, target, retryText, continueText, btnRetry, exitText}) {
@@ -133,9 +134,12 @@ SceneGame::SceneGame(bool isNewStage) {
     mahjongManager =
         MahjongManager::create(this, scoreLabel, stageLabel, targetLabel, layerContinue);
     addChild(mahjongManager);
+    cursor = std::make_unique<BoardCursor>(*mahjongManager);
+    mahjongManager->onBoardOpened = [this] { cursor->reset(); };
     mahjongManager->initMahjongs(isNewStage);
 
     buildTouchListener();
+    buildKeyListener();
 }
 
 SceneGame::~SceneGame() = default;
@@ -181,6 +185,63 @@ void SceneGame::buildTouchListener() {
     setTouchListener(listener);
 }
 
+void SceneGame::onFrameSizeChanged() {
+    engine::Layer::onFrameSizeChanged();
+    layOut();
+}
+
+void SceneGame::layOut() {
+    visibleSize = engine::Director::shared().getVisibleSize();
+    screenlayout::fitLayout(*rootNode);
+    // The board keeps the frame it was laid out in, centred in the visible width: tiles that are
+    // moving, and everything the animations place, stay where they belong.
+    mahjongManager->setPositionX((visibleSize.width - mahjongManager->boardViewWidth) / 2);
+    for (const auto& notice : {diceTipLabel, hammerTipLabel})
+        if (notice) notice->setPosition(noticePosition());
+}
+
+engine::Vec2 SceneGame::noticePosition() const {
+    return {visibleSize.width / 2, visibleSize.height * 0.8f};
+}
+
+void SceneGame::buildKeyListener() {
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
+    listener->onTouch = [this] {
+        if (ButtonFocus::pressing()) return;  // the keyboard's own tap
+        cursor->hide();
+        dialogFocus.hide();
+    };
+    setKeyListener(listener);
+}
+
+bool SceneGame::onKey(const engine::KeyEvent& key) {
+    const bool exitShown = layerExit && layerExit->isVisible();
+    const bool continueShown = layerContinue && layerContinue->isVisible();
+    if (key.key == engine::Key::Escape) {
+        if (!key.repeat) goBack();
+        return true;
+    }
+    if (exitShown || continueShown) {
+        cursor->hide();
+        return dialogFocus.handleKey(key, {btnExitOk, btnRetry});
+    }
+    dialogFocus.hide();
+    if (key.is('d') || key.is('h')) {
+        const engine::NodePtr& button = key.is('d') ? btnDice : btnHammer;
+        if (!key.repeat && button) ButtonFocus::press(*button);
+        return true;
+    }
+    return cursor->handleKey(key);
+}
+
+void SceneGame::goBack() {
+    const engine::NodePtr& top = layerExit && layerExit->isVisible() ? btnExitClose
+                                 : layerContinue && layerContinue->isVisible() ? btnContinueClose
+                                                                               : btnPause;
+    if (top) ButtonFocus::press(*top);
+}
+
 void SceneGame::setLabelIntString(const engine::LabelPtr& label, int value) {
     if (label) label->setString(std::to_string(value));
 }
@@ -199,7 +260,8 @@ void SceneGame::handleEnterCode() {
 // --- board touch ---
 
 bool SceneGame::onTouchBegan(const engine::Touch& touch) {
-    return pressBoard(mahjongManager->whichMahjongTouched(touch.location));
+    return pressBoard(
+        mahjongManager->whichMahjongTouched(mahjongManager->convertToNodeSpace(touch.location)));
 }
 
 bool SceneGame::pressCell(int row, int col) { return pressBoard(mahjongManager->play.board().liveCellAt(row, col)); }
@@ -319,7 +381,7 @@ engine::LabelPtr SceneGame::createNotice(const char* text, int value) {
         engine::Label::create(GameTexts::format(text, value),
                               frontend::fontForLanguage(GameStore::language()), kNoticeFontSize);
     label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(visibleSize.width / 2, visibleSize.height * 0.8f);
+    label->setPosition(noticePosition());
     label->setScale(kNoticeStartScale);
     addChild(label);
     return label;

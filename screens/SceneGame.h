@@ -12,6 +12,8 @@
 #include "engine/core/Label.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Touch.h"
+#include "screens/BoardCursor.h"
+#include "screens/ButtonFocus.h"
 
 class SceneGame;
 using SceneGamePtr = std::shared_ptr<SceneGame>;
@@ -32,11 +34,17 @@ public:
 
     // Consumes the pending hand-off code once the screen has finished entering.
     void onEnterTransitionDidFinish() override;
+    // Lays the screen out for the new frame.
+    void onFrameSizeChanged() override;
 
     static void setLabelIntString(const engine::LabelPtr& label, int value);
 
     // The board touch: true when the touch was taken (the board accepted it).
     bool onTouchBegan(const engine::Touch& touch);
+    // Keys: the board cursor, or the focus on an open dialog; Escape goes back (closes the top
+    // dialog, else opens the pause screen); D and H press the dice and the hammer. Every press is
+    // a finger's, at the button's or the tile's centre.
+    bool onKey(const engine::KeyEvent& key);
     // A press on the board cell (row, col), as a touch on it makes: off the board or on an empty
     // cell it is a press off the tiles. True when the board accepted it.
     bool pressCell(int row, int col);
@@ -81,6 +89,11 @@ private:
     engine::LabelPtr addIntLabel(int value, float fontSize, const engine::Vec2& anchor,
                                  const engine::NodePtr& placeNode, const engine::Vec2& offset);
     void buildTouchListener();
+    void buildKeyListener();
+    void goBack();
+    void layOut();
+    // Where notices stand: centred high on the screen.
+    engine::Vec2 noticePosition() const;
 
     // A press on the board at a cell (-1 off the tiles), from a touch or a key.
     bool pressBoard(int cell);
@@ -101,4 +114,9 @@ private:
     // The tool's price in a notice, and the star count flashing.
     void showTooFewStars(const char* text, int price);
     void handleEnterCode();
+
+    // The buttons keys press.
+    engine::NodePtr btnPause, btnDice, btnRetry, btnContinueClose, btnExitOk, btnExitClose;
+    ButtonFocus dialogFocus;
+    std::unique_ptr<BoardCursor> cursor;
 };

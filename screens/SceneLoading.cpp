@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 #include "screens/SceneMain.h"
+#include "screens/ScreenLayout.h"
 
 SceneLoadingPtr SceneLoading::create() {
     auto layer = std::make_shared<SceneLoading>();
@@ -17,10 +18,21 @@ SceneLoadingPtr SceneLoading::create() {
 engine::ScenePtr SceneLoading::createScene() { return create()->scene; }
 
 void SceneLoading::initLayer() {
-    visibleSize = engine::Director::shared().getVisibleSize();
-    auto picture = engine::Sprite::create("loading.png");
-    picture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    picture = engine::Sprite::create("loading.png");
     addChild(picture);
+    layOut();
+}
+
+void SceneLoading::onFrameSizeChanged() {
+    engine::Layer::onFrameSizeChanged();
+    layOut();
+}
+
+// Centred in the visible area, and over the whole frame (the picture is wider than the design).
+void SceneLoading::layOut() {
+    visibleSize = engine::Director::shared().getVisibleSize();
+    picture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    screenlayout::coverFrame(*picture);
 }
 
 void SceneLoading::onEnterTransitionDidFinish() {

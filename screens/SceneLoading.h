@@ -20,6 +20,8 @@ public:
 
     void initLayer();
     void onEnterTransitionDidFinish() override;
+    // Lays the picture out for the new frame.
+    void onFrameSizeChanged() override;
     // Drops the scene: the director, which is leaving it, holds the last reference.
     void onExit() override;
     // Replaces the running scene with a new main menu.
@@ -28,4 +30,8 @@ public:
     // Held until the screen leaves, so the layer dies with its scene instead of keeping it alive.
     engine::ScenePtr scene;
     engine::Size visibleSize;
+    engine::NodePtr picture;
+
+private:
+    void layOut();
 };

@@ -22,6 +22,7 @@
 #include "screens/LayerDailyBonus.h"
 #include "screens/LayerVideoFinish.h"
 #include "screens/SceneGame.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ScenePause.h"
 
 namespace {
@@ -32,6 +33,12 @@ constexpr float SETTINGS_FADE_SECONDS = 0.3f;
 constexpr const char* MENU_MUSIC = "Music/bgMain.mp3";
 // The star count on its plate, in the game screen's size.
 constexpr float STAR_FONT_SIZE = 32.f;
+
+bool shown(const engine::NodePtr& node) { return node && node->isVisibleInTree(); }
+
+engine::NodePtr child(const engine::NodePtr& panel, const char* name) {
+    return panel ? panel->findChild(name) : nullptr;
+}
 }  // namespace
 
 SceneMain::Language SceneMain::languageForRegion(int region) {
@@ -67,7 +74,6 @@ void SceneMain::registerFactories() {
 bool SceneMain::init() {
     visibleSize = engine::Director::shared().getVisibleSize();
     rootNode = engine::Layout::load("SceneMain/SceneMain.csb");
-    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
     addChild(rootNode);
 
     // Warm the layout cache for the screens this menu opens.
@@ -83,6 +89,8 @@ bool SceneMain::init() {
     initContinueState();
     initStarLabel();
     initPanels();
+    screenlayout::fitLayout(*rootNode);
+    buildKeyListener();
 
     auto& audio = engine::Audio::shared();
     audio.stopMusic(false);
@@ -151,6 +159,8 @@ void SceneMain::initButtons() {
     auto logo = frontend::findNode(rootNode, localName("logo"));
     layerNewSure = frontend::findNode(rootNode, "layerNewSure");
     auto text = frontend::findNode(layerNewSure, localName("text"));
+    layerQuitSure = frontend::findNode(rootNode, "layerQuitSure");
+    auto quitText = frontend::findNode(layerQuitSure, localName("text"));
     btnContinue = frontend::findNode(rootNode, localName("btnContinue"));
 
     const struct {
@@ -165,6 +175,8 @@ void SceneMain::initButtons() {
         {rootNode, "btnShare", &SceneMain::btnShareCall},
         {layerNewSure, "btnOk", &SceneMain::btnSureCall},
         {layerNewSure, "btnClose", &SceneMain::btnNotSureCall},
+        {layerQuitSure, "btnOk", &SceneMain::btnQuitCall},
+        {layerQuitSure, "btnClose", &SceneMain::btnNotQuitCall},
     };
     if (auto button = std::dynamic_pointer_cast<engine::Button>(btnContinue))
         button->addClickEventListener([this] { btnContinueCall(); });
@@ -173,7 +185,7 @@ void SceneMain::initButtons() {
         if (button) button->addClickEventListener([this, h = binding.handler] { (this->*h)(); });
     }
 
-    for (const auto& node : {text, logo, btnContinue})
+    for (const auto& node : {text, quitText, logo, btnContinue})
         if (node) node->setVisible(true);
 }
 
@@ -191,6 +203,12 @@ void SceneMain::initContinueState() {
         light->runAction(timeline);
         timeline->play(0, true);
     }
+}
+
+void SceneMain::onFrameSizeChanged() {
+    engine::Layer::onFrameSizeChanged();
+    visibleSize = engine::Director::shared().getVisibleSize();
+    screenlayout::fitLayout(*rootNode);
 }
 
 void SceneMain::onEnterTransitionDidFinish() {
@@ -226,6 +244,54 @@ void SceneMain::btnSureCall() {
 void SceneMain::btnNotSureCall() {
     frontend::playClickSound();
     if (layerNewSure) layerNewSure->setVisible(false);
+}
+
+void SceneMain::btnQuitCall() {
+    frontend::playClickSound();
+    engine::Director::shared().requestQuit();
+}
+
+void SceneMain::btnNotQuitCall() {
+    frontend::playClickSound();
+    if (layerQuitSure) layerQuitSure->setVisible(false);
+}
+
+void SceneMain::buildKeyListener() {
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
+    listener->onTouch = [this] {
+        if (!ButtonFocus::pressing()) focus.hide();
+    };
+    setKeyListener(listener);
+}
+
+bool SceneMain::onKey(const engine::KeyEvent& key) {
+    if (key.key != engine::Key::Escape) return focus.handleKey(key, preferredButtons());
+    if (!key.repeat) goBack();
+    return true;
+}
+
+void SceneMain::goBack() {
+    // The panels from the top down: the video reward, the daily bonus, then the two questions.
+    if (layerVideoFinish && shown(layerVideoFinish->rootNode)) {
+        if (auto ok = child(layerVideoFinish->rootNode, "btnOk")) ButtonFocus::press(*ok);
+    } else if (layerDailyBonus && shown(layerDailyBonus->rootNode)) {
+        layerDailyBonus->close();
+    } else if (shown(layerQuitSure)) {
+        if (auto close = child(layerQuitSure, "btnClose")) ButtonFocus::press(*close);
+    } else if (shown(layerNewSure)) {
+        if (auto close = child(layerNewSure, "btnClose")) ButtonFocus::press(*close);
+    } else if (layerQuitSure) {
+        frontend::playClickSound();
+        layerQuitSure->setVisible(true);
+    }
+}
+
+std::vector<engine::NodePtr> SceneMain::preferredButtons() const {
+    return {layerVideoFinish ? child(layerVideoFinish->rootNode, "btnOk") : nullptr,
+            layerDailyBonus ? child(layerDailyBonus->rootNode, "btnGet") : nullptr,
+            child(layerQuitSure, "btnOk"), child(layerNewSure, "btnOk"), btnContinue,
+            child(rootNode, "btnStart")};
 }
 
 void SceneMain::btnContinueCall() {

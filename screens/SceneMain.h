@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Label.h"
 #include "engine/core/Layer.h"
+#include "screens/ButtonFocus.h"
 
 class LayerDailyBonus;
 class LayerVideoFinish;
@@ -34,6 +36,8 @@ public:
 
     bool init();
     void onEnterTransitionDidFinish() override;
+    // Lays the menu and its panels out for the new frame.
+    void onFrameSizeChanged() override;
 
     void btnStartCall();
     void btnContinueCall();
@@ -43,11 +47,18 @@ public:
     void btnShareCall();
     void btnSureCall();
     void btnNotSureCall();
+    // The panel that asks before the player leaves the game: OK ends it, close stays.
+    void btnQuitCall();
+    void btnNotQuitCall();
+    // Keys: the focus on the menu's buttons or on the panel on top; Escape goes back (closes the
+    // top panel, else asks before leaving).
+    bool onKey(const engine::KeyEvent& key);
     // Resets the stored game to stage 1 and opens the game screen on a new board.
     void startNewGame();
 
     engine::NodePtr rootNode;
     engine::NodePtr layerNewSure;
+    engine::NodePtr layerQuitSure;
     engine::Size visibleSize;
     std::shared_ptr<LayerDailyBonus> layerDailyBonus;
     std::shared_ptr<LayerVideoFinish> layerVideoFinish;
@@ -66,9 +77,14 @@ private:
     void initPanels();
     void showStars();
     void handleEnterCode();
+    void buildKeyListener();
+    void goBack();
+    // The buttons the focus takes first, the topmost panel's first.
+    std::vector<engine::NodePtr> preferredButtons() const;
     // `base` followed by the language code.
     const std::string& localName(const char* base);
 
     engine::NodePtr btnContinue;
     float starLabelLeftLimit = 0.f;  // where the star count may begin
+    ButtonFocus focus;
 };

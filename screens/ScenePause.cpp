@@ -12,6 +12,7 @@
 #include "screens/FrontendCommon.h"
 #include "screens/LayerTip.h"
 #include "screens/SceneMain.h"
+#include "screens/ScreenLayout.h"
 
 namespace {
 constexpr float MODE_TIP_FONT_SIZE = 40.f;
@@ -35,13 +36,14 @@ engine::ScenePtr ScenePause::createScene() { return create()->pauseScene; }
 void ScenePause::initLayer() {
     visibleSize = engine::Director::shared().getVisibleSize();
     rootNode = engine::Layout::load("ScenePause/ScenePause.csb");
-    rootNode->setPositionX((visibleSize.width - frontend::LAYOUT_WIDTH) / 2);
 
     bindButtons();
     addChild(rootNode);
 
     layerTip = LayerTip::create();
     rootNode->addChild(layerTip);
+    screenlayout::fitLayout(*rootNode);
+    buildKeyListener();
 
     languageInt = GameStore::language();
     fontName = frontend::fontForLanguage(languageInt);
@@ -60,11 +62,12 @@ void ScenePause::bindButtons() {
     btnMusicOff = find("btnMusicOff");
     btnDouble1 = find("btnDouble1");
     btnDouble2 = find("btnDouble2");
+    btnClose = find("btnClose");
     const struct {
         engine::ButtonPtr button;
         void (ScenePause::*handler)();
     } bindings[] = {
-        {find("btnClose"), &ScenePause::btnCloseCall},
+        {btnClose, &ScenePause::btnCloseCall},
         {find("btnHome"), &ScenePause::btnHomeCall},
         {find("btnTip"), &ScenePause::btnTipCall},
         {btnDouble1, &ScenePause::btnDouble1Call},
@@ -76,6 +79,31 @@ void ScenePause::bindButtons() {
     for (const auto& binding : bindings)
         if (binding.button)
             binding.button->addClickEventListener([this, h = binding.handler] { (this->*h)(); });
+}
+
+void ScenePause::onFrameSizeChanged() {
+    engine::Layer::onFrameSizeChanged();
+    visibleSize = engine::Director::shared().getVisibleSize();
+    screenlayout::fitLayout(*rootNode);
+}
+
+void ScenePause::buildKeyListener() {
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
+    listener->onTouch = [this] {
+        if (!ButtonFocus::pressing()) focus.hide();
+    };
+    setKeyListener(listener);
+}
+
+bool ScenePause::onKey(const engine::KeyEvent& key) {
+    engine::NodePtr tipOk = layerTip && layerTip->rootNode ? layerTip->rootNode->findChild("btnOk")
+                                                           : nullptr;
+    if (key.key != engine::Key::Escape) return focus.handleKey(key, {tipOk, btnClose});
+    if (key.repeat) return true;
+    const bool tipShown = layerTip && layerTip->isVisible();
+    if (const engine::NodePtr& back = tipShown ? tipOk : btnClose) ButtonFocus::press(*back);
+    return true;
 }
 
 void ScenePause::onEnterTransitionDidFinish() {

@@ -8,6 +8,7 @@
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layer.h"
+#include "screens/ButtonFocus.h"
 
 class LayerTip;
 class ScenePause;
@@ -24,6 +25,11 @@ public:
 
     void initLayer();
     void onEnterTransitionDidFinish() override;
+    // Lays the screen and its instructions out for the new frame.
+    void onFrameSizeChanged() override;
+    // Keys: the focus on the screen's buttons or on the instructions; Escape closes the
+    // instructions, else the screen.
+    bool onKey(const engine::KeyEvent& key);
     // Drops the scene: the director, which is leaving it, holds the last reference.
     void onExit() override;
 
@@ -51,7 +57,10 @@ public:
 
 private:
     void bindButtons();
+    void buildKeyListener();
     // Replaces the last mode notice with `text` under `button`, fading out.
     void showModeTip(const engine::ButtonPtr& button, const char* text);
     static void applySound(bool on);
+    engine::ButtonPtr btnClose;
+    ButtonFocus focus;
 };

@@ -128,8 +128,9 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(int width, int height, bool eve
 DrawList SceneRenderer::collect(int width, int height) {
     Director& director = Director::shared();
     frame_ = {0, 0, width, height};
-    scale_ = static_cast<float>(height) / director.getDesignSize().height;
+    scale_ = director.scaleFor(static_cast<float>(width), static_cast<float>(height));
     frameHeight_ = static_cast<float>(height);
+    frameBottom_ = director.getFrameRect().origin.y;
     ++frames_;
     if (atDrawnSize_) textures_.setScale(scale_);
     textures_.collectDecoded();
@@ -212,7 +213,7 @@ bool SceneRenderer::reachesFrame(const Look& look, float x, float y, float w, fl
     for (const float cx : {x, x + w}) {
         for (const float cy : {y, y + h}) {
             const float px = (m[0] * cx + m[2] * cy + m[4]) * scale_,
-                        py = frameHeight_ - (m[1] * cx + m[3] * cy + m[5]) * scale_;
+                        py = frameHeight_ - (m[1] * cx + m[3] * cy + m[5] - frameBottom_) * scale_;
             left = std::min(left, px), right = std::max(right, px), bottom = std::min(bottom, py),
             top = std::max(top, py);
         }
@@ -241,7 +242,7 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     const float cx = x + w / 2, cy = y + h / 2;
     const float worldX = m[0] * cx + m[2] * cy + m[4];
     const float worldY = m[1] * cx + m[3] * cy + m[5];
-    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - worldY * scale_ - pixelH / 2, pixelW,
+    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - (worldY - frameBottom_) * scale_ - pixelH / 2, pixelW,
                 pixelH};
     // The software renderer copies upright pictures at whole pixels: copies that draw alike compare
     // alike.

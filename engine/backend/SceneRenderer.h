@@ -100,6 +100,7 @@ private:
     LabelTextureCache labels_;
     float scale_ = 1.f;     // frame pixels per design unit
     float frameHeight_ = 0.f;
+    float frameBottom_ = 0.f;  // design y at the frame's lower edge
     SDL_Rect frame_{};
     uint64_t frames_ = 0;
     DrawList last_;

@@ -22,6 +22,7 @@ public:
     const char* kind() const override { return "button"; }
 
     void addClickEventListener(std::function<void()> fn) { onClick_ = std::move(fn); }
+    bool hasClickListener() const { return static_cast<bool>(onClick_); }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     // Dimmed drawing (grey) without changing the enabled flag.

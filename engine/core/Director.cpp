@@ -1,4 +1,5 @@
-// The director: the scene stack, scene changes and transitions, the frame step, touch dispatch.
+// The director: the scene stack, scene changes and transitions, the frame step, the view rule,
+// touch and key dispatch.
 #include "engine/core/Director.h"
 
 #include <algorithm>
@@ -94,19 +95,47 @@ void Director::setFrameSize(float widthPx, float heightPx) {
         logWarning("frame size %gx%g ignored: sizes must be positive", widthPx, heightPx);
         return;
     }
-    frameSize_ = {widthPx, heightPx};
+    const Size size{widthPx, heightPx};
+    if (size == frameSize_) return;
+    frameSize_ = size;
+    notifyFrameSize();
+}
+
+void Director::notifyFrameSize() {
+    std::vector<ScenePtr> scenes = stack_;
+    if (impl_->transition && impl_->transition->outgoing) scenes.push_back(impl_->transition->outgoing);
+    for (const auto& r : impl_->requests)
+        if (r.scene) scenes.push_back(r.scene);
+    for (const auto& scene : scenes) scene->onFrameSizeChanged();
+}
+
+// Fixed height where the frame is at least as wide as the design, fitted width where it is narrower.
+float Director::getScaleFactor() const { return scaleFor(frameSize_.width, frameSize_.height); }
+
+float Director::scaleFor(float widthPx, float heightPx) const {
+    return std::min(widthPx / designSize_.width, heightPx / designSize_.height);
 }
 
 Size Director::getVisibleSize() const {
-    return {designSize_.height * frameSize_.width / frameSize_.height, designSize_.height};
+    return {frameSize_.width / getScaleFactor(), designSize_.height};
 }
 
-float Director::getScaleFactor() const { return frameSize_.height / designSize_.height; }
+Rect Director::getFrameRect() const {
+    const float scale = getScaleFactor();
+    const Size size{frameSize_.width / scale, frameSize_.height / scale};
+    return {{0.f, (designSize_.height - size.height) / 2}, size};
+}
 
 Vec2 Director::frameToDesign(float xPx, float yPx) const {
-    const Size visible = getVisibleSize();
-    return {xPx * visible.width / frameSize_.width,
-            (frameSize_.height - yPx) * designSize_.height / frameSize_.height};
+    const float scale = getScaleFactor();
+    const Rect frame = getFrameRect();
+    return {xPx / scale, frame.origin.y + (frameSize_.height - yPx) / scale};
+}
+
+Vec2 Director::designToFrame(const Vec2& p) const {
+    const float scale = getScaleFactor();
+    const Rect frame = getFrameRect();
+    return {p.x * scale, frameSize_.height - (p.y - frame.origin.y) * scale};
 }
 
 // --- scenes ---
@@ -339,6 +368,24 @@ void collectTouchable(const NodePtr& node, std::vector<NodePtr>& out) {
 
 bool stillTouchable(const NodePtr& node) { return node->isRunning() && node->isVisibleInTree(); }
 
+// Nodes with a key listener, in drawing order; invisible subtrees are skipped.
+void collectKeyListeners(const NodePtr& node, std::vector<NodePtr>& out) {
+    if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        collectKeyListeners(children[i], out);
+    }
+    if (node->getKeyListener()) out.push_back(node);
+    for (; i < children.size(); ++i) collectKeyListeners(children[i], out);
+}
+
+bool inside(const Node& node, const Vec2& world) {
+    const Vec2 p = node.convertToNodeSpace(world);
+    const Size& s = node.getContentSize();
+    return p.x >= 0.f && p.y >= 0.f && p.x <= s.width && p.y <= s.height;
+}
+
 }  // namespace
 
 void Director::cancelTouches() {
@@ -356,6 +403,10 @@ void Director::touchBegan(int id, const Vec2& p) {
     if (isInTransition()) return;
     auto scene = getRunningScene();
     if (!scene) return;
+    std::vector<NodePtr> keyed;
+    collectKeyListeners(scene, keyed);
+    for (const auto& node : keyed)
+        if (auto listener = node->getKeyListener(); listener->onTouch) listener->onTouch();
     impl_->claims.erase(id);
     std::vector<NodePtr> candidates;
     collectTouchable(scene, candidates);
@@ -415,9 +466,46 @@ void Director::touchEnded(int id, const Vec2& p) {
     }
 }
 
+Button* Director::buttonAt(const Vec2& p) const {
+    auto scene = getRunningScene();
+    if (!scene) return nullptr;
+    std::vector<NodePtr> candidates;
+    collectTouchable(scene, candidates);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const NodePtr& node = *it;
+        if (!stillTouchable(node)) continue;
+        if (auto listener = node->getTouchListener()) {
+            // Whether it would claim the touch only its handler knows; one that swallows over p
+            // is taken to.
+            if (listener->swallow && inside(*node, p)) return nullptr;
+            continue;
+        }
+        if (inside(*node, p)) return static_cast<Button*>(node.get());
+    }
+    return nullptr;
+}
+
 void Director::back() {
     auto fn = backHandler_;
-    if (fn) fn();
+    if (fn) {
+        fn();
+        return;
+    }
+    keyPressed({Key::Escape});
+}
+
+bool Director::keyPressed(const KeyEvent& key) {
+    if (isInTransition()) return false;
+    auto scene = getRunningScene();
+    if (!scene) return false;
+    std::vector<NodePtr> keyed;
+    collectKeyListeners(scene, keyed);
+    for (auto it = keyed.rbegin(); it != keyed.rend(); ++it) {
+        if (!(*it)->isRunning() || !(*it)->isVisibleInTree()) continue;  // a handler hid it
+        auto listener = (*it)->getKeyListener();
+        if (listener && listener->onKey && listener->onKey(key)) return true;
+    }
+    return false;
 }
 
 }  // namespace engine

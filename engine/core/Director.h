@@ -1,16 +1,18 @@
 // The director: runs, replaces, pushes and pops scenes with transitions, steps time, dispatches
-// touches, and keeps the design resolution.
+// touches and keys, and keeps the design resolution and the view rule.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Key.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Touch.h"
 
 namespace engine {
 
+class Button;
 class Renderer;
 
 struct Transition {
@@ -29,17 +31,29 @@ public:
     void reset();
 
     // --- view ---
-    // Design resolution with fixed height: the visible height is always designHeight, the visible
-    // width follows the frame's aspect ratio.
+    // The design resolution is the size layouts are made for. A frame wider than it keeps the
+    // design height and shows more width; a narrower one fits the design width and shows bands
+    // above and below the design height, which stays centred. The visible area, where screens lay
+    // out, is therefore always designHeight tall and at least designWidth wide, and the whole design
+    // lies inside the frame at every aspect.
     void setDesignResolution(float width, float height);
+    // A new frame size; when it differs, every scene that may be drawn (the stack, the outgoing
+    // one, those waiting to come in) hears onFrameSizeChanged.
     void setFrameSize(float widthPx, float heightPx);
     Size getFrameSize() const { return frameSize_; }
     Size getVisibleSize() const;
+    // The whole frame in design coordinates: the visible area with the bands above and below it.
+    Rect getFrameRect() const;
     Size getDesignSize() const { return designSize_; }
     // Frame pixels per design unit.
     float getScaleFactor() const;
+    // Pixels per design unit for an output of that many pixels (a renderer's own, which may be
+    // denser than the frame's points).
+    float scaleFor(float widthPx, float heightPx) const;
     // Converts a point in frame pixels (origin top-left, as windows report) to design coordinates.
     Vec2 frameToDesign(float xPx, float yPx) const;
+    // Converts a design point to frame pixels (origin top-left).
+    Vec2 designToFrame(const Vec2& p) const;
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 
@@ -87,12 +101,21 @@ public:
     Renderer* renderer() const { return renderer_.get(); }
 
     // --- touch (design coordinates); ignored during a transition ---
+    // A touch that begins is first told to the running scene's key listeners (onTouch).
     void touchBegan(int id, const Vec2& p);
     void touchMoved(int id, const Vec2& p);
     void touchEnded(int id, const Vec2& p);
-    // The platform's "back" key; forwarded to the hook if one is set.
+    // The enabled button that a touch beginning at p would press, or null when nothing there
+    // takes it or something else (another button, a swallowing listener over p) takes it first.
+    Button* buttonAt(const Vec2& p) const;
+    // The platform's "back" key; forwarded to the hook if one is set, else delivered as Escape.
     void setBackHandler(std::function<void()> fn) { backHandler_ = std::move(fn); }
     void back();
+
+    // --- keys; ignored during a transition ---
+    // Delivers a key to the running scene's key listeners, topmost first, until one takes it;
+    // true when one did.
+    bool keyPressed(const KeyEvent& key);
 
     // The app going to the background and coming back: the platform reports it here, the handlers
     // (set by the application) decide what it means; pausing stops the frame loop.
@@ -120,6 +143,8 @@ private:
     void advanceTransition(double dt);
     // Forgets every claimed touch (a scene change under a finger); pressed buttons let go.
     void cancelTouches();
+    // Tells every scene that may be drawn that the frame changed size.
+    void notifyFrameSize();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<ScenePtr> stack_;

@@ -15,6 +15,8 @@ public:
     Layer();  // content size = the director's visible size
     static LayerPtr create();
     const char* kind() const override { return "layer"; }
+    // Takes the new visible size.
+    void onFrameSizeChanged() override;
 };
 
 class Scene : public Node {
@@ -22,6 +24,8 @@ public:
     Scene();  // content size = the director's visible size
     static ScenePtr create();
     const char* kind() const override { return "scene"; }
+    // Takes the new visible size.
+    void onFrameSizeChanged() override;
 };
 
 }  // namespace engine

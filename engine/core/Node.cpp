@@ -311,6 +311,14 @@ void Node::onExit() {
     }
 }
 
+void Node::onFrameSizeChanged() {
+    // A child's layout may add or remove nodes: walk a copy.
+    std::vector<NodePtr> kids = children_;
+    for (auto& c : kids) {
+        if (c->parent_ == this) c->onFrameSizeChanged();
+    }
+}
+
 // --- per-frame walk ---
 
 void Node::updateTimers(double dt) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Key.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
 
@@ -121,11 +122,19 @@ public:
     // A one-by-one listener on this node (one per node; null removes it).
     void setTouchListener(TouchListenerPtr listener) { touchListener_ = std::move(listener); }
     const TouchListenerPtr& getTouchListener() const { return touchListener_; }
+    // --- keys ---
+    // A key listener on this node (one per node; null removes it).
+    void setKeyListener(KeyListenerPtr listener) { keyListener_ = std::move(listener); }
+    const KeyListenerPtr& getKeyListener() const { return keyListener_; }
 
     // --- lifecycle (called by the director; overrides must call the base) ---
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
+    // The frame (window) changed size: the director tells every scene it may draw, which passes it
+    // down the tree. Layers and scenes take the new visible size; screens lay themselves out anew.
+    // Overrides must call the base.
+    virtual void onFrameSizeChanged();
 
     // --- driven by the director each frame ---
     // Advances timers of the subtree (tree order), then actions of the subtree.
@@ -168,6 +177,7 @@ private:
     std::vector<RunningAction> actions_;
     std::vector<Timer> timers_;
     TouchListenerPtr touchListener_;
+    KeyListenerPtr keyListener_;
     std::string name_;
     int localZOrder_ = 0;
     unsigned arrival_ = 0;  // insertion order among siblings, for stable depth sorting

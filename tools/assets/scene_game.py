@@ -56,6 +56,7 @@ def build_pictures(res):
     save_png(W.walnut_plaque(300, 66, 30), f"{res}/SceneGame/stage_plaque.png")
     save_png(W.star_picture(64), f"{res}/Public/star_small.png")
     save_png(W.shade_picture(), f"{res}/Public/shade.png")
+    save_png(W.focus_corner(), f"{res}/Public/focus_corner.png")
     out["pause"] = W.button_set(res, "SceneGame/btnPause", 92, 96, W.RED, W.icon_content(icons.pause), "circle")
     out["dice"] = W.button_set(res, "SceneGame/btnDice", 124, 128, W.JADE_BTN,
                                tool_content(icons.dice, "3"), "circle")

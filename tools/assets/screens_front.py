@@ -266,6 +266,15 @@ def scene_main(res, p):
     panel = L.sprite("panelNewSure", "SceneMain/panel_newsure.png", (375, 712), children=inside)
     kids.append(L.node("layerNewSure", (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
                        visible=False, z=10))
+    # asked when the player goes back from the menu (Escape, or a phone's back key)
+    inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 92))]
+    for lang in LANGS:
+        t = UI[lang]
+        inside.append(text_lines("text" + lang, [t["quit_sure"], t["quit_sure2"]], lang, (pw / 2, 238), 38,
+                                 BROWN, 58, visible=False))
+    panel = L.sprite("panelQuitSure", "SceneMain/panel_newsure.png", (375, 712), children=inside)
+    kids.append(L.node("layerQuitSure", (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
+                       visible=False, z=10))
     L.write(f"{res}/SceneMain/SceneMain.csb", L.screen_root(kids))
 
 
@@ -314,14 +323,15 @@ def layer_tip(res, p, lang):
     lines = t["tip"]
     inside = [L.text("title", t["tip_title"], (pw / 2, ph - 82), lang, 50, (150, 30, 30, 255)),
               L.sprite("demo", "ScenePause/LayerTip/Public/demo.png", (pw / 2, ph - 190))]
-    y = ph - 300
+    y = ph - 290
     # one size for every line: the largest at which the longest line fits the paper
     size = 27 if lang == "EN" else 30
     widest = max(W.measure(s, size, W.face_for(lang))[0] for s in lines)
     fs = size if widest <= pw - 90 else int(size * (pw - 90) / widest)
     for i, s in enumerate(lines):
         inside.append(L.text(f"line{i}", s, (pw / 2, y), lang, fs, BROWN))
-        y -= 54 if i % 2 == 0 and i < 6 else 60
+        # two lines of one sentence stand closer: the first three pairs and the keys
+        y -= 46 if i % 2 == 0 and (i < 6 or i >= 12) else 54
     inside.append(L.button("btnOk", p["ok"], (pw / 2, 90)))
     panel = L.sprite("bg_instruction", "ScenePause/LayerTip/Public/bg_instruction.png", (375, 667),
                      children=inside)

@@ -53,7 +53,10 @@ UI = {
             "Dice: reshuffle all tiles for 3 stars.",
             "Hammer: smash any one tile for 1 star.",
             "Get stars from the daily bonus and videos.",
+            "Keys: arrows move, Space or Enter taps,",
+            "D dice, H hammer, Esc goes back.",
         ],
+        "quit_sure": "Leave Lantilo?", "quit_sure2": "Your game is saved.",
     },
     "CN": {
         "stage": "关卡：", "target": "目标：",
@@ -79,7 +82,10 @@ UI = {
             "骰子：花3个星星重排所有麻将。",
             "锤子：花1个星星敲掉任意一个。",
             "每日奖励和观看视频可获得星星。",
+            "键盘：方向键移动，空格或回车点击，",
+            "D 骰子，H 锤子，Esc 返回。",
         ],
+        "quit_sure": "退出游戏？", "quit_sure2": "游戏进度已保存。",
     },
     "TW": {
         "stage": "關卡：", "target": "目標：",
@@ -105,7 +111,10 @@ UI = {
             "骰子：花3個星星重排所有麻將。",
             "錘子：花1個星星敲掉任意一個。",
             "每日獎勵和觀看影片可獲得星星。",
+            "鍵盤：方向鍵移動，空白鍵或Enter點擊，",
+            "D 骰子，H 錘子，Esc 返回。",
         ],
+        "quit_sure": "離開遊戲？", "quit_sure2": "遊戲進度已儲存。",
     },
 }
 

@@ -253,7 +253,11 @@ def board_frame(w, h, inner_box):
 
 def table_rail(w, h, top):
     """The front edge of the tea table under the board: a walnut rail with a gold inlay and a carved
-    band of fret squares; it begins `top` units below the picture's top, where it casts a shadow."""
+    band of fret squares; it begins `top` units below the picture's top, where it casts a shadow.
+    The width is rounded up to whole fret units and the grain ends where it began, so copies side
+    by side continue the rail (the game repeats it to the edges of wide windows)."""
+    unit = (h - 19) - (top + 19)
+    w = unit * int(np.ceil(w / unit))
     cv = Canvas(w, h)
     c = cv.ctx
     c.rectangle(0, top - 12, w, 12)
@@ -265,7 +269,7 @@ def table_rail(w, h, top):
     for _ in range(18):
         y = rng.uniform(top + 4, h)
         c.move_to(0, y)
-        c.curve_to(w * 0.3, y + rng.uniform(-4, 4), w * 0.7, y + rng.uniform(-4, 4), w, y + rng.uniform(-3, 3))
+        c.curve_to(w * 0.3, y + rng.uniform(-4, 4), w * 0.7, y + rng.uniform(-4, 4), w, y)
         c.set_source_rgba(0.2, 0.1, 0.04, rng.uniform(0.06, 0.16))
         c.set_line_width(rng.uniform(0.6, 1.4))
         c.stroke()
@@ -335,6 +339,25 @@ def divider(w, h=24):
     c.line_to(w / 2, cy + d)
     c.close_path()
     cv.fill_rgba(GOLD_LINE)
+    return cv.image()
+
+
+def focus_corner(size=30, arm=24, width=6, pad=4):
+    """One corner of the keyboard focus: a white L with a dark rim whose outer corner lies `pad`
+    units in from the picture's top-left; turned by quarter turns about that point it marks the
+    four corners of a button or a tile."""
+    cv = Canvas(size, size)
+    c = cv.ctx
+    inner = pad + width / 2
+    for line, rgba in ((width + 3, (0.1, 0.05, 0.02, 0.8)), (width, (1, 1, 1, 1))):
+        c.move_to(inner, pad + arm)
+        c.line_to(inner, inner)
+        c.line_to(pad + arm, inner)
+        c.set_source_rgba(*rgba)
+        c.set_line_width(line)
+        c.set_line_cap(2)   # square
+        c.set_line_join(0)  # mitre
+        c.stroke()
     return cv.image()
 
 

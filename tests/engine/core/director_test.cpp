@@ -210,26 +210,91 @@ TEST_F(DirectorTest, ResendEnterFinishedNotifiesTheRunningScene) {
     EXPECT_EQ(first->calls.size(), 3u);
 }
 
-TEST_F(DirectorTest, VisibleSizeKeepsTheDesignHeight) {
+TEST_F(DirectorTest, ViewKeepsTheDesignHeightWhenWiderAndFitsTheDesignWidthWhenNarrower) {
     struct Case {
         float w, h;
+        Size visible;
+        float scale;
+        float bandHeight;  // design units shown above and below the design height
     };
-    for (Case c : {Case{640.f, 960.f}, Case{1080.f, 2340.f}, Case{768.f, 1024.f}}) {
-        SCOPED_TRACE(c.w);
+    const Case cases[] = {
+        {640.f, 960.f, {1334.f * 640.f / 960.f, 1334.f}, 960.f / 1334.f, 0.f},
+        {768.f, 1024.f, {1334.f * 768.f / 1024.f, 1334.f}, 1024.f / 1334.f, 0.f},
+        {750.f, 1334.f, {750.f, 1334.f}, 1.f, 0.f},
+        {1800.f, 600.f, {4002.f, 1334.f}, 600.f / 1334.f, 0.f},
+        {1080.f, 2340.f, {750.f, 1334.f}, 1080.f / 750.f, (2340.f / 1.44f - 1334.f) / 2},
+        {300.f, 900.f, {750.f, 1334.f}, 0.4f, (2250.f - 1334.f) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         director.setFrameSize(c.w, c.h);
         const Size v = director.getVisibleSize();
-        EXPECT_FLOAT_EQ(v.height, 1334.f);
-        EXPECT_FLOAT_EQ(v.width, 1334.f * c.w / c.h);
-        EXPECT_FLOAT_EQ(director.getScaleFactor(), c.h / 1334.f);
+        EXPECT_NEAR(v.width, c.visible.width, 0.01f);
+        EXPECT_FLOAT_EQ(v.height, c.visible.height);
+        EXPECT_FLOAT_EQ(director.getScaleFactor(), c.scale);
+        const Rect frame = director.getFrameRect();
+        EXPECT_NEAR(frame.origin.y, -c.bandHeight, 0.01f);
+        EXPECT_NEAR(frame.size.height, 1334.f + 2 * c.bandHeight, 0.01f);
+        // The frame's corners, both ways, and the design's corners inside the frame.
         const Vec2 topLeft = director.frameToDesign(0.f, 0.f);
-        EXPECT_FLOAT_EQ(topLeft.x, 0.f);
-        EXPECT_FLOAT_EQ(topLeft.y, 1334.f);
+        EXPECT_NEAR(topLeft.x, 0.f, 0.01f);
+        EXPECT_NEAR(topLeft.y, 1334.f + c.bandHeight, 0.01f);
         const Vec2 bottomRight = director.frameToDesign(c.w, c.h);
-        EXPECT_FLOAT_EQ(bottomRight.x, v.width);
-        EXPECT_FLOAT_EQ(bottomRight.y, 0.f);
+        EXPECT_NEAR(bottomRight.x, v.width, 0.01f);
+        EXPECT_NEAR(bottomRight.y, -c.bandHeight, 0.01f);
+        for (const Vec2 p : {Vec2{0.f, 0.f}, Vec2{v.width, 1334.f}, Vec2{123.f, 456.f}}) {
+            const Vec2 px = director.designToFrame(p);
+            EXPECT_GE(px.x, -0.01f);
+            EXPECT_LE(px.x, c.w + 0.01f);
+            EXPECT_GE(px.y, -0.01f);
+            EXPECT_LE(px.y, c.h + 0.01f);
+            const Vec2 back = director.frameToDesign(px.x, px.y);
+            EXPECT_NEAR(back.x, p.x, 0.01f);
+            EXPECT_NEAR(back.y, p.y, 0.01f);
+        }
     }
     director.setFrameSize(0.f, 960.f);  // refused, the last good size stays
-    EXPECT_FLOAT_EQ(director.getFrameSize().width, 768.f);
+    EXPECT_FLOAT_EQ(director.getFrameSize().width, 300.f);
+}
+
+// Counts the frame-size notices it hears and the visible width it laid out for.
+class Resizable : public Scene {
+public:
+    int notices = 0;
+    float laidOutWidth = 0.f;
+    void onFrameSizeChanged() override {
+        Scene::onFrameSizeChanged();
+        ++notices;
+        laidOutWidth = getContentSize().width;
+    }
+};
+
+TEST_F(DirectorTest, ANewFrameSizeReachesEverySceneThatMayBeDrawn) {
+    auto below = std::make_shared<Resizable>();
+    auto covering = std::make_shared<Resizable>();
+    auto incoming = std::make_shared<Resizable>();
+    auto waiting = std::make_shared<Resizable>();
+    director.replaceScene(below);
+    frames(1);
+    director.pushScene(covering);
+    frames(1);
+    director.replaceScene(incoming, Transition::crossFade(0.5f));  // `covering` goes out
+    director.popScene();                                           // waits for the fade
+    director.pushScene(waiting);
+    frames(1);
+    ASSERT_TRUE(director.isInTransition());
+
+    director.setFrameSize(1800.f, 600.f);
+    for (const auto& s : {below, covering, incoming, waiting}) {
+        EXPECT_EQ(s->notices, 1);
+        EXPECT_FLOAT_EQ(s->laidOutWidth, 4002.f);
+    }
+    director.setFrameSize(1800.f, 600.f);  // the same size again: nothing to lay out
+    EXPECT_EQ(below->notices, 1);
+    const auto child = std::make_shared<Layer>();
+    below->addChild(child);
+    director.setFrameSize(640.f, 960.f);
+    EXPECT_EQ(child->getContentSize(), director.getVisibleSize()) << "layers follow down the tree";
 }
 
 TEST_F(DirectorTest, PostedWorkRunsAtTheStartOfTheNextStep) {
