@@ -53,8 +53,9 @@ engine::ButtonPtr neighbour(const std::vector<engine::ButtonPtr>& buttons,
         const float ahead = v.x * d.x + v.y * d.y;
         const float aside = std::fabs(v.x * d.y - v.y * d.x);
         if (ahead < SAME_PLACE || aside > 2.f * ahead) continue;
+        // Between two equally near, the one drawn first: floating point must not choose.
         const float cost = ahead + 2.f * aside;
-        if (cost < bestCost) bestCost = cost, best = b;
+        if (cost < bestCost - SAME_PLACE) bestCost = cost, best = b;
     }
     return best;
 }

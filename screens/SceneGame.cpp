@@ -194,10 +194,18 @@ void SceneGame::layOut() {
     visibleSize = engine::Director::shared().getVisibleSize();
     screenlayout::fitLayout(*rootNode);
     // The board keeps the frame it was laid out in, centred in the visible width: tiles that are
-    // moving, and everything the animations place, stay where they belong.
-    mahjongManager->setPositionX((visibleSize.width - mahjongManager->boardViewWidth) / 2);
-    for (const auto& notice : {diceTipLabel, hammerTipLabel})
-        if (notice) notice->setPosition(noticePosition());
+    // moving, and everything the animations place, stay where they belong. The clear effects the
+    // animations put on this layer move with it.
+    const float boardX = (visibleSize.width - mahjongManager->boardViewWidth) / 2;
+    const float shift = boardX - mahjongManager->getPositionX();
+    mahjongManager->setPositionX(boardX);
+    for (const auto& child : getChildren()) {
+        if (child == rootNode || child == mahjongManager) continue;
+        if (child == diceTipLabel || child == hammerTipLabel)
+            child->setPosition(noticePosition());
+        else
+            child->setPositionX(child->getPositionX() + shift);
+    }
 }
 
 engine::Vec2 SceneGame::noticePosition() const {
