@@ -91,6 +91,24 @@ nlohmann::json readStore(const std::string& dataDir) {
     return nlohmann::json::parse(text);
 }
 
+void writeStore(const std::string& dataDir, const nlohmann::json& store) {
+    std::ofstream(dataDir + "/store.json") << store.dump();
+}
+
+nlohmann::json readJson(const std::string& path) {
+    const std::string text = slurp(path);
+    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
+}
+
+const nlohmann::json* shownNode(const nlohmann::json& dump, const std::string& nameOrPicture) {
+    if (!dump.is_object() || !dump.value("visible", false)) return nullptr;
+    if (dump.value("name", "") == nameOrPicture || dump.value("picture", "") == nameOrPicture)
+        return &dump;
+    for (const auto& child : dump["children"])
+        if (const auto* found = shownNode(child, nameOrPicture)) return found;
+    return nullptr;
+}
+
 TimeService::TimeService(long long fixedSeconds) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");

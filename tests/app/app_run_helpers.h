@@ -29,6 +29,13 @@ GameRun runGame(const std::string& dataDir, const std::string& script,
 GameRun runGameOnScriptFile(const std::string& dataDir, const std::string& scriptFile,
                             const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
 nlohmann::json readStore(const std::string& dataDir);
+// Writes the store file a run will start from.
+void writeStore(const std::string& dataDir, const nlohmann::json& store);
+// A JSON file (a scene dump); null when it is missing.
+nlohmann::json readJson(const std::string& path);
+// The first node of a dump with that name (or picture) that is shown (visible with all its
+// ancestors), or null.
+const nlohmann::json* shownNode(const nlohmann::json& dump, const std::string& nameOrPicture);
 
 // The time service on a free loopback port, serving a fixed time; stopped on destruction.
 class TimeService {

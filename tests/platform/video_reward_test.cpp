@@ -204,4 +204,40 @@ TEST_F(VideoStandInTest, TouchesDoNotReachTheScreenBelow) {
     EXPECT_EQ(touched, 1);
 }
 
+TEST_F(VideoStandInTest, KeysDoNotReachTheScreenBelowAndEscapeSkips) {
+    auto below = engine::Node::create();
+    int heard = 0;
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onKey = [&heard](const engine::KeyEvent&) { return ++heard > 0; };
+    below->setKeyListener(listener);
+    scene->addChild(below);
+    auto& director = engine::Director::shared();
+
+    showWith(false);
+    ASSERT_NE(standIn(), nullptr);
+    EXPECT_TRUE(director.keyPressed({engine::Key::Right}));
+    EXPECT_TRUE(director.keyPressed({engine::Key::Escape, 0, true}));
+    stepFrames(2);
+    EXPECT_NE(standIn(), nullptr) << "a held Escape is not a new press";
+    EXPECT_TRUE(director.keyPressed({engine::Key::Escape}));
+    stepFrames(600);
+    EXPECT_EQ(standIn(), nullptr);
+    EXPECT_FALSE(rewardPosted());
+    EXPECT_EQ(heard, 0);
+    director.keyPressed({engine::Key::Right});
+    EXPECT_EQ(heard, 1) << "the screen below hears keys again";
+}
+
+TEST_F(VideoStandInTest, FollowsTheFrameWhenItChangesSize) {
+    showWith(false);
+    ASSERT_NE(standIn(), nullptr);
+    auto& director = engine::Director::shared();
+    director.setFrameSize(1800.f, 600.f);
+    const float middle = director.getVisibleSize().width / 2;
+    EXPECT_EQ(standIn()->getContentSize(), director.getVisibleSize());
+    for (const auto& child : standIn()->getChildren())
+        EXPECT_FLOAT_EQ(child->getPositionX(), middle) << "centred: " << child->getName();
+    director.setFrameSize(640.f, 960.f);
+}
+
 }  // namespace
