@@ -1,10 +1,9 @@
 // Node tree dumps for scripts and bug reports.
 #include "app/SceneDump.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
@@ -22,8 +21,9 @@ nlohmann::json frameBounds(const engine::Node& n) {
     const engine::Director& director = engine::Director::shared();
     const engine::Size& s = n.getContentSize();
     float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const engine::Vec2 corner : {engine::Vec2{0.f, 0.f}, engine::Vec2{s.width, 0.f},
-                                      engine::Vec2{0.f, s.height}, engine::Vec2{s.width, s.height}}) {
+    for (const engine::Vec2 corner :
+         {engine::Vec2{0.f, 0.f}, engine::Vec2{s.width, 0.f}, engine::Vec2{0.f, s.height},
+          engine::Vec2{s.width, s.height}}) {
         const engine::Vec2 px = director.designToFrame(n.convertToWorldSpace(corner));
         left = std::min(left, px.x);
         right = std::max(right, px.x);

@@ -181,7 +181,10 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
             c.text = w[1];
         } else if (verb == "key") {
             const auto key = w.size() == 2 ? engine::keyFromName(w[1]) : std::nullopt;
-            if (!key) return bad("'key' needs one SDL key name (Left, Right, Up, Down, Space, Return, Escape, D, ...)");
+            if (!key)
+                return bad(
+                    "'key' needs one SDL key name (Left, Right, Up, Down, Space, Return, Escape, "
+                    "D, ...)");
             c.kind = Command::Kind::Key;
             c.key = *key;
         } else if (verb == "reward" && w.size() == 1) {

@@ -27,8 +27,8 @@ void BoardCursor::hide() {
 
 bool BoardCursor::handleKey(const engine::KeyEvent& key) {
     using engine::Key;
-    const bool arrow = key.key == Key::Left || key.key == Key::Right || key.key == Key::Up ||
-                       key.key == Key::Down;
+    const bool arrow =
+        key.key == Key::Left || key.key == Key::Right || key.key == Key::Up || key.key == Key::Down;
     const bool select = key.key == Key::Space || key.key == Key::Enter;
     if (!arrow && !select) return false;
     snapToTile();

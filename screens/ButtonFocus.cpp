@@ -32,11 +32,16 @@ bool contains(const std::vector<engine::ButtonPtr>& buttons, const engine::Butto
 
 engine::Vec2 direction(engine::Key key) {
     switch (key) {
-        case engine::Key::Left: return {-1.f, 0.f};
-        case engine::Key::Right: return {1.f, 0.f};
-        case engine::Key::Up: return {0.f, 1.f};
-        case engine::Key::Down: return {0.f, -1.f};
-        default: return {0.f, 0.f};
+        case engine::Key::Left:
+            return {-1.f, 0.f};
+        case engine::Key::Right:
+            return {1.f, 0.f};
+        case engine::Key::Up:
+            return {0.f, 1.f};
+        case engine::Key::Down:
+            return {0.f, -1.f};
+        default:
+            return {0.f, 0.f};
     }
 }
 
@@ -74,6 +79,16 @@ void ButtonFocus::press(const engine::Node& node) { pressAt(centreOf(node)); }
 
 bool ButtonFocus::pressing() { return g_pressing; }
 
+engine::KeyListenerPtr ButtonFocus::screenListener(
+    std::function<bool(const engine::KeyEvent&)> onKey, std::function<void()> hideFocus) {
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onKey = std::move(onKey);
+    listener->onTouch = [hide = std::move(hideFocus)] {
+        if (!g_pressing) hide();
+    };
+    return listener;
+}
+
 std::vector<engine::ButtonPtr> ButtonFocus::reachable() {
     std::vector<engine::ButtonPtr> all, out;
     const auto& director = engine::Director::shared();
@@ -90,7 +105,8 @@ engine::ButtonPtr ButtonFocus::current(const std::vector<engine::ButtonPtr>& but
                                        const std::vector<engine::NodePtr>& preferred) const {
     if (auto focused = focused_.lock(); contains(buttons, focused)) return focused;
     for (const auto& node : preferred)
-        if (auto b = std::dynamic_pointer_cast<engine::Button>(node); contains(buttons, b)) return b;
+        if (auto b = std::dynamic_pointer_cast<engine::Button>(node); contains(buttons, b))
+            return b;
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     const engine::Vec2 middle{visible.width / 2, visible.height / 2};
     engine::ButtonPtr nearest;

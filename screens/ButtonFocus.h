@@ -5,6 +5,7 @@
 // through the touch dispatch, under the same guards as a touch.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     static void press(const engine::Node& node);
     // True while such a tap is being dispatched: touches it makes are the keyboard's own.
     static bool pressing();
+    // A screen's key listener: its keys go to onKey; a finger or the mouse on the screen (not a
+    // key's own tap) calls hideFocus.
+    static engine::KeyListenerPtr screenListener(std::function<bool(const engine::KeyEvent&)> onKey,
+                                                 std::function<void()> hideFocus);
 
 private:
     // The buttons a finger could press now, in drawing order.

@@ -213,14 +213,12 @@ engine::Vec2 SceneGame::noticePosition() const {
 }
 
 void SceneGame::buildKeyListener() {
-    auto listener = std::make_shared<engine::KeyListener>();
-    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
-    listener->onTouch = [this] {
-        if (ButtonFocus::pressing()) return;  // the keyboard's own tap
-        cursor->hide();
-        dialogFocus.hide();
-    };
-    setKeyListener(listener);
+    setKeyListener(
+        ButtonFocus::screenListener([this](const engine::KeyEvent& key) { return onKey(key); },
+                                    [this] {
+                                        cursor->hide();
+                                        dialogFocus.hide();
+                                    }));
 }
 
 bool SceneGame::onKey(const engine::KeyEvent& key) {
@@ -244,7 +242,7 @@ bool SceneGame::onKey(const engine::KeyEvent& key) {
 }
 
 void SceneGame::goBack() {
-    const engine::NodePtr& top = layerExit && layerExit->isVisible() ? btnExitClose
+    const engine::NodePtr& top = layerExit && layerExit->isVisible()           ? btnExitClose
                                  : layerContinue && layerContinue->isVisible() ? btnContinueClose
                                                                                : btnPause;
     if (top) ButtonFocus::press(*top);

@@ -22,8 +22,8 @@
 #include "screens/LayerDailyBonus.h"
 #include "screens/LayerVideoFinish.h"
 #include "screens/SceneGame.h"
-#include "screens/ScreenLayout.h"
 #include "screens/ScenePause.h"
+#include "screens/ScreenLayout.h"
 
 namespace {
 constexpr float HIGH_SCORE_FONT_SIZE = 40.f;
@@ -257,12 +257,8 @@ void SceneMain::btnNotQuitCall() {
 }
 
 void SceneMain::buildKeyListener() {
-    auto listener = std::make_shared<engine::KeyListener>();
-    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
-    listener->onTouch = [this] {
-        if (!ButtonFocus::pressing()) focus.hide();
-    };
-    setKeyListener(listener);
+    setKeyListener(ButtonFocus::screenListener(
+        [this](const engine::KeyEvent& key) { return onKey(key); }, [this] { focus.hide(); }));
 }
 
 bool SceneMain::onKey(const engine::KeyEvent& key) {
@@ -290,7 +286,9 @@ void SceneMain::goBack() {
 std::vector<engine::NodePtr> SceneMain::preferredButtons() const {
     return {layerVideoFinish ? child(layerVideoFinish->rootNode, "btnOk") : nullptr,
             layerDailyBonus ? child(layerDailyBonus->rootNode, "btnGet") : nullptr,
-            child(layerQuitSure, "btnOk"), child(layerNewSure, "btnOk"), btnContinue,
+            child(layerQuitSure, "btnOk"),
+            child(layerNewSure, "btnOk"),
+            btnContinue,
             child(rootNode, "btnStart")};
 }
 

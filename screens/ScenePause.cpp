@@ -67,14 +67,10 @@ void ScenePause::bindButtons() {
         engine::ButtonPtr button;
         void (ScenePause::*handler)();
     } bindings[] = {
-        {btnClose, &ScenePause::btnCloseCall},
-        {find("btnHome"), &ScenePause::btnHomeCall},
-        {find("btnTip"), &ScenePause::btnTipCall},
-        {btnDouble1, &ScenePause::btnDouble1Call},
-        {btnDouble2, &ScenePause::btnDouble2Call},
-        {btnMusicOn, &ScenePause::btnMusicOnCall},
-        {btnMusicOff, &ScenePause::btnMusicOffCall},
-        {find("btnRate"), &ScenePause::btnRateCall},
+        {btnClose, &ScenePause::btnCloseCall},       {find("btnHome"), &ScenePause::btnHomeCall},
+        {find("btnTip"), &ScenePause::btnTipCall},   {btnDouble1, &ScenePause::btnDouble1Call},
+        {btnDouble2, &ScenePause::btnDouble2Call},   {btnMusicOn, &ScenePause::btnMusicOnCall},
+        {btnMusicOff, &ScenePause::btnMusicOffCall}, {find("btnRate"), &ScenePause::btnRateCall},
     };
     for (const auto& binding : bindings)
         if (binding.button)
@@ -88,17 +84,13 @@ void ScenePause::onFrameSizeChanged() {
 }
 
 void ScenePause::buildKeyListener() {
-    auto listener = std::make_shared<engine::KeyListener>();
-    listener->onKey = [this](const engine::KeyEvent& key) { return onKey(key); };
-    listener->onTouch = [this] {
-        if (!ButtonFocus::pressing()) focus.hide();
-    };
-    setKeyListener(listener);
+    setKeyListener(ButtonFocus::screenListener(
+        [this](const engine::KeyEvent& key) { return onKey(key); }, [this] { focus.hide(); }));
 }
 
 bool ScenePause::onKey(const engine::KeyEvent& key) {
-    engine::NodePtr tipOk = layerTip && layerTip->rootNode ? layerTip->rootNode->findChild("btnOk")
-                                                           : nullptr;
+    engine::NodePtr tipOk =
+        layerTip && layerTip->rootNode ? layerTip->rootNode->findChild("btnOk") : nullptr;
     if (key.key != engine::Key::Escape) return focus.handleKey(key, {tipOk, btnClose});
     if (key.repeat) return true;
     const bool tipShown = layerTip && layerTip->isVisible();

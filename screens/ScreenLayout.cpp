@@ -37,16 +37,20 @@ void centreOn(engine::Node& node, const engine::Rect& r, float sx, float sy) {
 
 void layBackdrops(engine::Node& node) {
     const std::string& name = node.getName();
-    if (name == BACKGROUND) coverFrame(node);
-    else if (name == SHADE) fillFrame(node);
-    else if (name == TABLE_RAIL) repeatToFrameEdges(node);
+    if (name == BACKGROUND)
+        coverFrame(node);
+    else if (name == SHADE)
+        fillFrame(node);
+    else if (name == TABLE_RAIL)
+        repeatToFrameEdges(node);
     for (const auto& child : node.getChildren()) layBackdrops(*child);
 }
 
 }  // namespace
 
 void fitLayout(engine::Node& root) {
-    root.setPositionX((engine::Director::shared().getVisibleSize().width - frontend::LAYOUT_WIDTH) / 2);
+    root.setPositionX((engine::Director::shared().getVisibleSize().width - frontend::LAYOUT_WIDTH) /
+                      2);
     layBackdrops(root);
 }
 
@@ -79,8 +83,8 @@ void repeatToFrameEdges(engine::Node& picture) {
     const engine::Rect box = picture.getBoundingBox();
     const float unit = size.width * picture.getScaleX();
     const int left = static_cast<int>(std::ceil((box.origin.x - frame.origin.x) / unit));
-    const int right = static_cast<int>(std::ceil(
-        (frame.origin.x + frame.size.width - box.origin.x - box.size.width) / unit));
+    const int right = static_cast<int>(
+        std::ceil((frame.origin.x + frame.size.width - box.origin.x - box.size.width) / unit));
     for (int k = -std::max(left, 0); k <= std::max(right, 0); ++k) {
         if (k == 0) continue;
         auto part = engine::Sprite::create(sprite->getFile());

@@ -14,9 +14,9 @@ struct Named {
 };
 // Enter on the keypad and the phone's back key act as their usual twins.
 constexpr Named kKeys[] = {
-    {SDLK_LEFT, Key::Left},     {SDLK_RIGHT, Key::Right},      {SDLK_UP, Key::Up},
-    {SDLK_DOWN, Key::Down},     {SDLK_SPACE, Key::Space},      {SDLK_RETURN, Key::Enter},
-    {SDLK_KP_ENTER, Key::Enter}, {SDLK_ESCAPE, Key::Escape},   {SDLK_AC_BACK, Key::Escape},
+    {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right},   {SDLK_UP, Key::Up},
+    {SDLK_DOWN, Key::Down},      {SDLK_SPACE, Key::Space},   {SDLK_RETURN, Key::Enter},
+    {SDLK_KP_ENTER, Key::Enter}, {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape},
 };
 
 }  // namespace
@@ -35,7 +35,8 @@ std::optional<KeyEvent> keyFromName(const std::string& name) {
     }
     for (const Named& k : kKeys)
         if (SDL_strcasecmp(name.c_str(), SDL_GetKeyName(k.code)) == 0) return KeyEvent{k.key};
-    if (SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN) return KeyEvent{Key::Unknown};
+    if (SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN)
+        return KeyEvent{Key::Unknown};
     return std::nullopt;
 }
 

@@ -34,8 +34,8 @@ public:
     // The design resolution is the size layouts are made for. A frame wider than it keeps the
     // design height and shows more width; a narrower one fits the design width and shows bands
     // above and below the design height, which stays centred. The visible area, where screens lay
-    // out, is therefore always designHeight tall and at least designWidth wide, and the whole design
-    // lies inside the frame at every aspect.
+    // out, is therefore always designHeight tall and at least designWidth wide, and the whole
+    // design lies inside the frame at every aspect.
     void setDesignResolution(float width, float height);
     // A new frame size; when it differs, every scene that may be drawn (the stack, the outgoing
     // one, those waiting to come in) hears onFrameSizeChanged.

@@ -26,7 +26,8 @@ std::string cursorTo(int row, int col) {
 TEST(AppKeys, AWholeStagePlayedByKeysFromTheMenu) {
     TempDir dir;
     // Enter on the menu shows the focus (on the play button), Enter again starts a game.
-    const GameRun start = runGame(dir.path(), "wait 2\nkey Return\nkey Return\nwait 4\n", {"--seed", "7"});
+    const GameRun start =
+        runGame(dir.path(), "wait 2\nkey Return\nkey Return\nwait 4\n", {"--seed", "7"});
     ASSERT_EQ(start.status, 0) << start.log;
     const nlohmann::json dealt = readStore(dir.path());
     ASSERT_TRUE(dealt.value("canContinue", false));
@@ -34,7 +35,8 @@ TEST(AppKeys, AWholeStagePlayedByKeysFromTheMenu) {
     ASSERT_TRUE(board);
 
     // A greedy player's stage: the largest group each time, until no move is left.
-    std::string script = "wait 2\nkey Down\nkey Return\nwait 1\nkey Left\n";  // continue; show the cursor
+    std::string script =
+        "wait 2\nkey Down\nkey Return\nwait 1\nkey Left\n";  // continue; show the cursor
     int score = 0, moves = 0;
     while (board->hasMove()) {
         rules::GroupInfo best;
@@ -54,10 +56,12 @@ TEST(AppKeys, AWholeStagePlayedByKeysFromTheMenu) {
     const GameRun play = runGame(dir.path(), script, {"--seed", "7"});
     ASSERT_EQ(play.status, 0) << play.log;
     const nlohmann::json store = readStore(dir.path());
-    EXPECT_EQ(store.value("currentScore", -1), score) << moves << " moves, " << left << " tiles left";
+    EXPECT_EQ(store.value("currentScore", -1), score)
+        << moves << " moves, " << left << " tiles left";
     EXPECT_EQ(store.value("currentStage", -1), 2);
     EXPECT_EQ(store.value("MAX_SCORE", -1), score);
-    EXPECT_EQ(std::string(store.value("mahjong", "")).find('9'), std::string::npos) << "stage 2's new deal";
+    EXPECT_EQ(std::string(store.value("mahjong", "")).find('9'), std::string::npos)
+        << "stage 2's new deal";
 }
 
 TEST(AppKeys, KeyLinesNameAKeySdlKnows) {
@@ -65,9 +69,9 @@ TEST(AppKeys, KeyLinesNameAKeySdlKnows) {
         const char* line;
         bool valid;
     } lines[] = {
-        {"key Right", true}, {"key space", true}, {"key Escape", true}, {"key RETURN", true},
-        {"key d", true},     {"key F5", true},    {"key Rigth", false}, {"key", false},
-        {"key Left Right", false},
+        {"key Right", true},  {"key space", true}, {"key Escape", true},
+        {"key RETURN", true}, {"key d", true},     {"key F5", true},
+        {"key Rigth", false}, {"key", false},      {"key Left Right", false},
     };
     for (const auto& l : lines) {
         SCOPED_TRACE(l.line);
@@ -77,7 +81,9 @@ TEST(AppKeys, KeyLinesNameAKeySdlKnows) {
             EXPECT_EQ(run.status, 0) << run.log;
         } else {
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.log.find("script line 2: 'key' needs one SDL key name"), std::string::npos) << run.log;
+            EXPECT_NE(run.log.find("script line 2: 'key' needs one SDL key name"),
+                      std::string::npos)
+                << run.log;
         }
     }
 }

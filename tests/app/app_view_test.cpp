@@ -26,9 +26,9 @@ struct Screen {
 };
 // Every screen and panel, in the order the script reaches them.
 const Screen kScreens[] = {
-    {"splash", "loading.png"},         {"daily", "btnGet"},          {"video", "bgBar"},
-    {"quit", "layerQuitSure"},   {"newgame", "layerNewSure"},  {"pause", "btnHome"},
-    {"tip", "bg_instruction"},   {"board", "keyFocus"},        {"continue", "layerContinue"},
+    {"splash", "loading.png"}, {"daily", "btnGet"},         {"video", "bgBar"},
+    {"quit", "layerQuitSure"}, {"newgame", "layerNewSure"}, {"pause", "btnHome"},
+    {"tip", "bg_instruction"}, {"board", "keyFocus"},       {"continue", "layerContinue"},
     {"exit", "layerExit"},
 };
 
@@ -43,7 +43,8 @@ std::string script(const std::string& dir) {
            "key space\nkey space\nwait 8\n" + dump("continue") + "press btnClose\n" + dump("exit");
 }
 
-// Visible tiles, buttons and labels of a dump outside the frame, as messages; `checked` counts them.
+// Visible tiles, buttons and labels of a dump outside the frame, as messages; `checked` counts
+// them.
 void outside(const nlohmann::json& node, bool shown, float w, float h, int& checked,
              std::vector<std::string>& out) {
     shown = shown && node.value("visible", false);
@@ -55,7 +56,8 @@ void outside(const nlohmann::json& node, bool shown, float w, float h, int& chec
         const float x = b[0], y = b[1], bw = b[2], bh = b[3];
         constexpr float kPixel = 0.5f;
         if (x < -kPixel || y < -kPixel || x + bw > w + kPixel || y + bh > h + kPixel)
-            out.push_back(kind + " " + node.value("name", "") + node.value("text", "") + " " + b.dump());
+            out.push_back(kind + " " + node.value("name", "") + node.value("text", "") + " " +
+                          b.dump());
     }
     for (const auto& child : node["children"]) outside(child, shown, w, h, checked, out);
 }
@@ -63,14 +65,15 @@ void outside(const nlohmann::json& node, bool shown, float w, float h, int& chec
 TEST(AppView, EveryTileButtonAndLabelOfEveryScreenIsInsideTheFrameAtEveryAspect) {
     const struct {
         int w, h;
-    } sizes[] = {{300, 900}, {400, 1000}, {1080, 2340}, {640, 960}, {750, 1334},
-                 {1024, 768}, {1200, 600}, {1800, 600}};
+    } sizes[] = {{300, 900},  {400, 1000}, {1080, 2340}, {640, 960},
+                 {750, 1334}, {1024, 768}, {1200, 600},  {1800, 600}};
     TimeService service(kNoon);
     for (const auto& size : sizes) {
         const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
         SCOPED_TRACE(name);
         TempDir dir;
-        writeStore(dir.path(), {{"canContinue", true}, {"currentStage", 1}, {"mahjong", losingBoard()}});
+        writeStore(dir.path(),
+                   {{"canContinue", true}, {"currentStage", 1}, {"mahjong", losingBoard()}});
         const GameRun run = runGame(dir.path(), script(dir.path()), {"--size", name},
                                     {"LANTILO_TIME_URL=" + service.url()});
         ASSERT_EQ(run.status, 0) << run.log;
@@ -81,7 +84,8 @@ TEST(AppView, EveryTileButtonAndLabelOfEveryScreenIsInsideTheFrameAtEveryAspect)
             EXPECT_NE(shownNode(dump, screen.shows), nullptr);
             int checked = 0;
             std::vector<std::string> out;
-            outside(dump, true, static_cast<float>(size.w), static_cast<float>(size.h), checked, out);
+            outside(dump, true, static_cast<float>(size.w), static_cast<float>(size.h), checked,
+                    out);
             EXPECT_EQ(out, std::vector<std::string>{});
             if (std::string(screen.dump) != "splash") EXPECT_GT(checked, 0);
             if (std::string(screen.dump) == "board") EXPECT_GE(checked, 100) << "the tiles";

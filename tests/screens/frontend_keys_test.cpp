@@ -34,7 +34,8 @@ protected:
     static void findMark(const engine::NodePtr& node, std::string& name) {
         if (!node) return;
         for (const auto& child : node->getChildren()) {
-            if (child->getName() == FocusMark::NAME && child->isVisibleInTree()) name = node->getName();
+            if (child->getName() == FocusMark::NAME && child->isVisibleInTree())
+                name = node->getName();
             findMark(child, name);
         }
     }
@@ -81,7 +82,8 @@ TEST_F(FrontendKeysTest, APanelTakesTheFocusAndEscapeClosesIt) {
     ASSERT_TRUE(menu->layerNewSure->isVisible()) << "play asks before a new game";
     send(engine::Key::Down);
     EXPECT_EQ(focused(), "btnOk") << "the panel's OK; the menu beneath is out of reach";
-    for (engine::Key k : {engine::Key::Down, engine::Key::Left, engine::Key::Up, engine::Key::Right})
+    for (engine::Key k :
+         {engine::Key::Down, engine::Key::Left, engine::Key::Up, engine::Key::Right})
         send(k);
     EXPECT_EQ(focused(), "btnClose");
     send(engine::Key::Escape);
@@ -100,7 +102,8 @@ TEST_F(FrontendKeysTest, EscapeOnTheMenuAsksBeforeLeaving) {
     send(engine::Key::Escape);
     send(engine::Key::Enter);
     EXPECT_EQ(focused(), "btnOk");
-    EXPECT_FALSE(engine::Director::shared().quitRequested()) << "the first key only shows the focus";
+    EXPECT_FALSE(engine::Director::shared().quitRequested())
+        << "the first key only shows the focus";
     send(engine::Key::Enter);
     EXPECT_TRUE(engine::Director::shared().quitRequested());
 }
@@ -137,8 +140,9 @@ TEST_F(FrontendKeysTest, PauseScreenEscapeClosesTheInstructionsThenTheScreen) {
     send(engine::Key::Down);
     EXPECT_EQ(focused(), "btnClose");
     // Round to the tap-mode switch; pressing it shows its other state in its place, focused.
-    for (const auto& [k, to] : {std::pair{engine::Key::Down, "btnRate"}, std::pair{engine::Key::Left, "btnTip"},
-                                std::pair{engine::Key::Up, "btnDouble2"}}) {
+    for (const auto& [k, to] :
+         {std::pair{engine::Key::Down, "btnRate"}, std::pair{engine::Key::Left, "btnTip"},
+          std::pair{engine::Key::Up, "btnDouble2"}}) {
         send(k);
         EXPECT_EQ(focused(), to);
     }

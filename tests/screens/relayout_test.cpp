@@ -27,7 +27,8 @@ public:
     void wait(double seconds, bool resizing) {
         const int parts = static_cast<int>(std::size(kDetour)) + 1;
         for (int i = 0; i < parts; ++i) {
-            if (resizing && i < parts - 1) engine::Director::shared().setFrameSize(kDetour[i].width, kDetour[i].height);
+            if (resizing && i < parts - 1)
+                engine::Director::shared().setFrameSize(kDetour[i].width, kDetour[i].height);
             if (resizing && i == parts - 1) engine::Director::shared().setFrameSize(640.f, 960.f);
             step(seconds / parts);
         }
@@ -41,11 +42,13 @@ public:
         freshStore();
         engine::Random::seedStreams(5);
         store().setBool(keys::CAN_CONTINUE, true);
-        store().setString(keys::MAHJONG, std::string(100, '1').replace(0, 40, std::string(40, '2')));
+        store().setString(keys::MAHJONG,
+                          std::string(100, '1').replace(0, 40, std::string(40, '2')));
         store().setInt(keys::STAR_NUM, 9);
     }
     static engine::Store& store() { return engine::Store::shared(); }
-    static size_t differing(const std::vector<engine::Color4B>& a, const std::vector<engine::Color4B>& b) {
+    static size_t differing(const std::vector<engine::Color4B>& a,
+                            const std::vector<engine::Color4B>& b) {
         if (a.size() != b.size()) return std::max(a.size(), b.size());
         size_t n = 0;
         for (size_t i = 0; i < a.size(); ++i) n += a[i] == b[i] ? 0 : 1;
@@ -66,7 +69,8 @@ public:
             const engine::Rect box = worldBox(*node);
             char text[160];
             std::snprintf(text, sizeof text, "%s %s %.2f %.2f %.2f %.2f", node->getName().c_str(),
-                          node->kind(), box.origin.x, box.origin.y, box.size.width, box.size.height);
+                          node->kind(), box.origin.x, box.origin.y, box.size.width,
+                          box.size.height);
             out.push_back(text);
         }
         for (const auto& child : node->getChildren()) collectShown(child, out);
@@ -78,17 +82,20 @@ TEST_F(RelayoutTest, AScreenResizedToASizeIsLaidOutAsOneBuiltAtIt) {
         const char* what;
         std::function<void(RelayoutTest&)> open;
     } screens[] = {
-        {"menu with its question", [](RelayoutTest& t) {
+        {"menu with its question",
+         [](RelayoutTest& t) {
              t.runScene(SceneMain::createScene());
              t.press("btnStart");
          }},
-        {"pause screen with the instructions", [](RelayoutTest& t) {
+        {"pause screen with the instructions",
+         [](RelayoutTest& t) {
              t.runScene(SceneMain::createScene());
              t.press("btnSet");
              t.step(0.5);
              t.press("btnTip");
          }},
-        {"game screen with the cursor", [](RelayoutTest& t) {
+        {"game screen with the cursor",
+         [](RelayoutTest& t) {
              t.runScene(SceneMain::createScene());
              t.press("btnContinueEN");
              t.step(0.6);
@@ -97,7 +104,8 @@ TEST_F(RelayoutTest, AScreenResizedToASizeIsLaidOutAsOneBuiltAtIt) {
     };
     for (const auto& screen : screens) {
         for (const engine::Size size : kDetour) {
-            SCOPED_TRACE(testing::Message() << screen.what << " at " << size.width << "x" << size.height);
+            SCOPED_TRACE(testing::Message()
+                         << screen.what << " at " << size.width << "x" << size.height);
             restart();
             engine::Director::shared().setFrameSize(size.width, size.height);
             screen.open(*this);
@@ -143,9 +151,11 @@ TEST_F(RelayoutTest, TheGameScreenResizedWhileItSlidesInAndWhileTilesFallComesBa
         wait(0.6, resizing);  // the game slides in from the right
         auto game = find<SceneGame>();
         ASSERT_NE(game, nullptr);
-        for (engine::Key k : {engine::Key::Up, engine::Key::Up, engine::Key::Space, engine::Key::Space})
+        for (engine::Key k :
+             {engine::Key::Up, engine::Key::Up, engine::Key::Space, engine::Key::Space})
             send(k);
-        ASSERT_EQ(store().getInt(keys::CURRENT_SCORE, 0), 5 * 40 * 40) << "the 40 tiles of kind 2 cleared";
+        ASSERT_EQ(store().getInt(keys::CURRENT_SCORE, 0), 5 * 40 * 40)
+            << "the 40 tiles of kind 2 cleared";
         wait(1.5, resizing);  // the fall, the shift and the clear effects
         press("btnHammer");
         wait(0.3, resizing);

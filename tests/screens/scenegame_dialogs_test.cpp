@@ -14,13 +14,7 @@ class SceneGameDialogs : public SceneGameFixture {
 protected:
     // Stage 2 began with 1000 points; its last move scores 20 and leaves 38 tiles: lost.
     void loseStageTwo(int stars) {
-        auto& store = engine::Store::shared();
-        store.setString(keys::MAHJONG, boardFromRows(kLastMoveRows));
-        store.setInt(keys::CURRENT_STAGE, 2);
-        store.setInt(keys::CURRENT_SCORE, 1000);
-        store.setInt(keys::LAST_SCORE, 1000);
-        store.setBool(keys::CAN_CONTINUE, true);
-        store.setInt(keys::STAR_NUM, stars);
+        storeLastMoveOfStageTwo(stars);
         startScreen(false);
         ASSERT_TRUE(screen->layerContinue && screen->layerExit);
         ASSERT_EQ(groupSize(3, 0), 2u);

@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Store.h"
+#include "platform/GameKeys.h"
 
 namespace scenegame_test {
 
@@ -105,6 +106,16 @@ void SceneGameFixture::TearDown() {
     engine::Audio::setShared(std::make_shared<engine::NullAudio>());
     engine::Store::shared().resetInMemory();
     std::filesystem::remove_all(storeDir);
+}
+
+void SceneGameFixture::storeLastMoveOfStageTwo(int stars) {
+    auto& store = engine::Store::shared();
+    store.setString(keys::MAHJONG, boardFromRows(kLastMoveRows));
+    store.setInt(keys::CURRENT_STAGE, 2);
+    store.setInt(keys::CURRENT_SCORE, 1000);
+    store.setInt(keys::LAST_SCORE, 1000);
+    store.setBool(keys::CAN_CONTINUE, true);
+    store.setInt(keys::STAR_NUM, stars);
 }
 
 SceneGame& SceneGameFixture::startScreen(bool isNewStage) {

@@ -36,6 +36,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A game at stage 2, begun with 1000 points, whose board has one move left (kLastMoveRows):
+    // it scores 20 and the stage is lost.
+    void storeLastMoveOfStageTwo(int stars);
     // Builds the game screen in a running scene of its own and lets it finish entering.
     SceneGame& startScreen(bool isNewStage = false);
     // Runs the director for whole 1/60 s frames.

@@ -44,8 +44,10 @@ protected:
         if (!mark || !mark->isVisible()) return {-1, -1};
         const engine::Vec2 p = mark->getPosition();
         const MahjongManager& b = board();
-        const int col = static_cast<int>(std::lround((p.x - b.originX + b.mahjongWidth / 2) / b.mahjongWidth));
-        const int row = static_cast<int>(std::lround((p.y - b.originY + b.mahjongHeight / 2) / b.mahjongHeight));
+        const int col =
+            static_cast<int>(std::lround((p.x - b.originX + b.mahjongWidth / 2) / b.mahjongWidth));
+        const int row = static_cast<int>(
+            std::lround((p.y - b.originY + b.mahjongHeight / 2) / b.mahjongHeight));
         return {row, col};
     }
     // The button a dialog's focus is shown on, by name; empty when none is.
@@ -76,12 +78,13 @@ TEST_F(SceneGameKeys, TheCursorStartsBottomLeftAndMovesOverTheTiles) {
     };
     const Step steps[] = {
         {engine::Key::Up, {1, 0}},    {engine::Key::Up, {2, 0}},
-        {engine::Key::Up, {2, 0}},    // the column's top tile
+        {engine::Key::Up, {2, 0}},     // the column's top tile
         {engine::Key::Right, {1, 1}},  // the nearest tile of the next column
         {engine::Key::Right, {0, 2}}, {engine::Key::Right, {0, 3}},
         {engine::Key::Right, {0, 3}},  // no tile further right
         {engine::Key::Left, {0, 2}},  {engine::Key::Down, {0, 2}},
-        {engine::Key::Left, {0, 1}},  {engine::Key::Left, {0, 0}}, {engine::Key::Left, {0, 0}},
+        {engine::Key::Left, {0, 1}},  {engine::Key::Left, {0, 0}},
+        {engine::Key::Left, {0, 0}},
     };
     for (const Step& s : steps) {
         send(key(s.key));
@@ -139,12 +142,7 @@ TEST_F(SceneGameKeys, ATouchTakesTheCursorAwayAndTheNextKeyBringsItBack) {
 }
 
 TEST_F(SceneGameKeys, DialogsTakeTheArrowsAndEscapeClosesTheTopOneOrPauses) {
-    auto& store = engine::Store::shared();
-    store.setString(keys::MAHJONG, boardFromRows(kLastMoveRows));
-    store.setInt(keys::CURRENT_STAGE, 2);
-    store.setInt(keys::CURRENT_SCORE, 1000);
-    store.setInt(keys::LAST_SCORE, 1000);
-    store.setBool(keys::CAN_CONTINUE, true);
+    storeLastMoveOfStageTwo(0);
     startScreen(false);
 
     send(key(engine::Key::Escape));
@@ -171,7 +169,8 @@ TEST_F(SceneGameKeys, DialogsTakeTheArrowsAndEscapeClosesTheTopOneOrPauses) {
     EXPECT_TRUE(screen->layerContinue->isVisible());
     send(key(engine::Key::Escape));
     EXPECT_TRUE(screen->layerExit->isVisible()) << "and on the continue dialog it is its close";
-    EXPECT_EQ(engine::Director::shared().getRunningScene(), screen->getParent()->shared_from_this());
+    EXPECT_EQ(engine::Director::shared().getRunningScene(),
+              screen->getParent()->shared_from_this());
 }
 
 }  // namespace

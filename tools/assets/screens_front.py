@@ -256,26 +256,25 @@ def scene_main(res, p):
         L.sprite("starPanel", "SceneGame/star_panel.png", (652, 1226),
                  children=[L.sprite("starIcon", "Public/star_small.png", (8, 33))]),
     ]
+    # above the continue button, which would otherwise show under the panel's lower edge
+    kids.append(question("layerNewSure", "panelNewSure", "new_sure", p))
+    # asked when the player goes back from the menu (Escape, or a phone's back key)
+    kids.append(question("layerQuitSure", "panelQuitSure", "quit_sure", p))
+    L.write(f"{res}/SceneMain/SceneMain.csb", L.screen_root(kids))
+
+
+def question(layer_name, panel_name, text, p):
+    """A hidden question over the menu: two lines of text (UI[text] and UI[text + "2"]) in each
+    language on a paper panel, OK and close, over a dimming shade."""
     pw, ph = NEW_SURE_PANEL
     inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 92))]
     for lang in LANGS:
         t = UI[lang]
-        inside.append(text_lines("text" + lang, [t["new_sure"], t["new_sure2"]], lang, (pw / 2, 238), 38,
+        inside.append(text_lines("text" + lang, [t[text], t[text + "2"]], lang, (pw / 2, 238), 38,
                                  BROWN, 58, visible=False))
-    # above the continue button, which would otherwise show under the panel's lower edge
-    panel = L.sprite("panelNewSure", "SceneMain/panel_newsure.png", (375, 712), children=inside)
-    kids.append(L.node("layerNewSure", (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
-                       visible=False, z=10))
-    # asked when the player goes back from the menu (Escape, or a phone's back key)
-    inside = [L.button("btnClose", p["close"], (pw - 40, ph - 40)), L.button("btnOk", p["ok"], (pw / 2, 92))]
-    for lang in LANGS:
-        t = UI[lang]
-        inside.append(text_lines("text" + lang, [t["quit_sure"], t["quit_sure2"]], lang, (pw / 2, 238), 38,
-                                 BROWN, 58, visible=False))
-    panel = L.sprite("panelQuitSure", "SceneMain/panel_newsure.png", (375, 712), children=inside)
-    kids.append(L.node("layerQuitSure", (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
-                       visible=False, z=10))
-    L.write(f"{res}/SceneMain/SceneMain.csb", L.screen_root(kids))
+    panel = L.sprite(panel_name, "SceneMain/panel_newsure.png", (375, 712), children=inside)
+    return L.node(layer_name, (0, 0), size=(750, 1334), children=[L.shade_button(), panel],
+                  visible=False, z=10)
 
 
 VIDEO_BAR = (640, 360)

@@ -20,12 +20,18 @@ TEST(SdlKeys, NamesCodesAndTheEnginesKeysAgree) {
         SDL_Keycode code;
         KeyEvent key;
     } cases[] = {
-        {"Left", SDLK_LEFT, {Key::Left}},        {"right", SDLK_RIGHT, {Key::Right}},
-        {"UP", SDLK_UP, {Key::Up}},              {"Down", SDLK_DOWN, {Key::Down}},
-        {"space", SDLK_SPACE, {Key::Space}},     {"Return", SDLK_RETURN, {Key::Enter}},
-        {"Keypad Enter", SDLK_KP_ENTER, {Key::Enter}}, {"Escape", SDLK_ESCAPE, {Key::Escape}},
-        {"AC Back", SDLK_AC_BACK, {Key::Escape}}, {"D", SDLK_d, {Key::Letter, 'd'}},
-        {"h", SDLK_h, {Key::Letter, 'h'}},       {"F5", SDLK_F5, {Key::Unknown}},
+        {"Left", SDLK_LEFT, {Key::Left}},
+        {"right", SDLK_RIGHT, {Key::Right}},
+        {"UP", SDLK_UP, {Key::Up}},
+        {"Down", SDLK_DOWN, {Key::Down}},
+        {"space", SDLK_SPACE, {Key::Space}},
+        {"Return", SDLK_RETURN, {Key::Enter}},
+        {"Keypad Enter", SDLK_KP_ENTER, {Key::Enter}},
+        {"Escape", SDLK_ESCAPE, {Key::Escape}},
+        {"AC Back", SDLK_AC_BACK, {Key::Escape}},
+        {"D", SDLK_d, {Key::Letter, 'd'}},
+        {"h", SDLK_h, {Key::Letter, 'h'}},
+        {"F5", SDLK_F5, {Key::Unknown}},
     };
     // Headless first: no video, so SDL's keyboard has no key map.
     for (const auto& c : cases) {
