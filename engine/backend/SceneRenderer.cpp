@@ -242,8 +242,8 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     const float cx = x + w / 2, cy = y + h / 2;
     const float worldX = m[0] * cx + m[2] * cy + m[4];
     const float worldY = m[1] * cx + m[3] * cy + m[5];
-    item.dst = {worldX * scale_ - pixelW / 2, frameHeight_ - (worldY - frameBottom_) * scale_ - pixelH / 2, pixelW,
-                pixelH};
+    item.dst = {worldX * scale_ - pixelW / 2,
+                frameHeight_ - (worldY - frameBottom_) * scale_ - pixelH / 2, pixelW, pixelH};
     // The software renderer copies upright pictures at whole pixels: copies that draw alike compare
     // alike.
     if (wholePixels_ && upright(m)) {

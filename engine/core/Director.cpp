@@ -103,13 +103,15 @@ void Director::setFrameSize(float widthPx, float heightPx) {
 
 void Director::notifyFrameSize() {
     std::vector<ScenePtr> scenes = stack_;
-    if (impl_->transition && impl_->transition->outgoing) scenes.push_back(impl_->transition->outgoing);
+    if (impl_->transition && impl_->transition->outgoing)
+        scenes.push_back(impl_->transition->outgoing);
     for (const auto& r : impl_->requests)
         if (r.scene) scenes.push_back(r.scene);
     for (const auto& scene : scenes) scene->onFrameSizeChanged();
 }
 
-// Fixed height where the frame is at least as wide as the design, fitted width where it is narrower.
+// Fixed height where the frame is at least as wide as the design, fitted width where it is
+// narrower.
 float Director::getScaleFactor() const { return scaleFor(frameSize_.width, frameSize_.height); }
 
 float Director::scaleFor(float widthPx, float heightPx) const {

@@ -34,7 +34,7 @@ public:
         }
     }
     std::vector<engine::Color4B> frame() const {
-        return drawnPixels({{0.f, 0.f}, engine::Director::shared().getVisibleSize()});
+        return drawnPixels({{0.f, 0.f}, engine::Director::shared().getVisibleSize()}).colors;
     }
     void restart() {
         engine::Director::shared().reset();

@@ -28,15 +28,16 @@ std::vector<std::string> layoutTexts(const std::string& file) {
 TEST(PricesOnScreen, InstructionsAndContinueDialogShowTheRulesNumbers) {
     struct Case {
         const char* file;
-        const char* keyword;  // picks the text; its first number is checked
+        // Picks the text (the keys' line names the tools too); its first number is checked.
+        const char* keyword;
         int number;
     };
     const std::string tip = "ScenePause/LayerTip/";
     const std::string game = "SceneGame/SceneGame.csb";
     const Case cases[] = {
-        {"EN/LayerTip.csb", "Dice", rules::kDiceCost},          {"CN/LayerTip.csb", "骰子", rules::kDiceCost},
-        {"TW/LayerTip.csb", "骰子", rules::kDiceCost},          {"EN/LayerTip.csb", "Hammer", rules::kHammerCost},
-        {"CN/LayerTip.csb", "锤子", rules::kHammerCost},        {"TW/LayerTip.csb", "錘子", rules::kHammerCost},
+        {"EN/LayerTip.csb", "Dice", rules::kDiceCost},          {"CN/LayerTip.csb", "骰子：", rules::kDiceCost},
+        {"TW/LayerTip.csb", "骰子：", rules::kDiceCost},          {"EN/LayerTip.csb", "Hammer", rules::kHammerCost},
+        {"CN/LayerTip.csb", "锤子：", rules::kHammerCost},        {"TW/LayerTip.csb", "錘子：", rules::kHammerCost},
         {"EN/LayerTip.csb", "Fewer than", rules::kMostTilesForBonus + 1},
         {"CN/LayerTip.csb", "剩余不到", rules::kMostTilesForBonus + 1},
         {"TW/LayerTip.csb", "剩餘不到", rules::kMostTilesForBonus + 1},
