@@ -82,10 +82,22 @@ void repeatToFrameEdges(engine::Node& picture) {
     const engine::Rect frame = frameAround(picture);
     const engine::Rect box = picture.getBoundingBox();
     const float unit = size.width * picture.getScaleX();
-    const int left = static_cast<int>(std::ceil((box.origin.x - frame.origin.x) / unit));
-    const int right = static_cast<int>(
-        std::ceil((frame.origin.x + frame.size.width - box.origin.x - box.size.width) / unit));
-    for (int k = -std::max(left, 0); k <= std::max(right, 0); ++k) {
+    const int left =
+        std::max(static_cast<int>(std::ceil((box.origin.x - frame.origin.x) / unit)), 0);
+    const int right = std::max(
+        static_cast<int>(std::ceil(
+            (frame.origin.x + frame.size.width - box.origin.x - box.size.width) / unit)),
+        0);
+    if (left == 0 && right == 0) return;
+    // Beneath the copies, the picture stretched over all of them: where a renderer drawing at
+    // whole pixels leaves a pixel between two copies, the rail's own colours show there.
+    auto under = engine::Sprite::create(sprite->getFile());
+    under->setName(TABLE_RAIL_PART);
+    under->setAnchorPoint({0.f, 0.f});
+    under->setPosition(-static_cast<float>(left) * size.width, 0.f);
+    under->setScaleX(static_cast<float>(left + right + 1));
+    picture.addChild(under, -1);
+    for (int k = -left; k <= right; ++k) {
         if (k == 0) continue;
         auto part = engine::Sprite::create(sprite->getFile());
         part->setName(TABLE_RAIL_PART);
