@@ -65,6 +65,11 @@ wait 0.5"
   TIME_URL="" shoot "$lang" "$region" settings "wait 2
 press btnSet
 wait 1"
+  TIME_URL="" shoot "$lang" "$region" tap-mode-switched "wait 2
+press btnSet
+wait 1
+press btnDouble2
+wait 0.3"
   TIME_URL="" shoot "$lang" "$region" instructions "wait 2
 press btnSet
 wait 1
@@ -76,7 +81,8 @@ wait 1.2"
   TIME_URL="" shoot "$lang" "$region" selection "wait 2
 press btnContinue$lang
 wait 1
-$pair" "$stored_game"
+$pair
+wait 0.3" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" clear "wait 2
 press btnContinue$lang
 wait 1
