@@ -1,23 +1,30 @@
-// The real audio engine: OpenAL Soft plays music and pitched, panned sound effects decoded once
-// per file; without a sound device it plays silently and behaves like NullAudio.
+// The real audio engine: OpenAL Soft plays pitched, panned sound effects decoded once per file and
+// music streamed from its file; the device opens and the sounds are decoded on a thread of their
+// own. Without a sound device it plays silently and behaves like NullAudio.
 #include "engine/backend/OpenAlAudio.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-
+#include <AL/efx.h>
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
+#include "engine/backend/MusicStream.h"
 #include "engine/backend/SoundDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
 namespace {
+
+// How often the background refills the music while it plays (it holds a second ahead).
+constexpr auto kMusicRefill = std::chrono::milliseconds(100);
 
 float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 1.f; }
 
@@ -37,24 +44,30 @@ void quietenDeviceProbing() {
     setenv("ALSOFT_LOGLEVEL", "0", 0);  // only when the user has not chosen a level
     if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
         using SetHandler = int (*)(AlsaErrorHandler);
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&silentAlsaError);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&silentAlsaError);
     }
 }
+
+// A context for the game's voices only: the effect sources, one music source, no effect sends
+// (OpenAL Soft's defaults, 256 sources with two sends each, took 8.7 MB).
+const int kContextAttributes[] = {ALC_MONO_SOURCES,
+                                  OpenAlAudio::kEffectSources,
+                                  ALC_STEREO_SOURCES,
+                                  1,
+                                  ALC_MAX_AUXILIARY_SENDS,
+                                  0,
+                                  0};
 
 }  // namespace
 
 OpenAlAudio::OpenAlAudio(const std::string& deviceName) {
-    quietenDeviceProbing();
-    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
-    if (!device) {
-        logWarning("audio: no sound device, playing silently");
-        return;
-    }
-    startContext(device, nullptr);
+    worker_ = std::thread([this, deviceName] { run(deviceName); });
 }
 
 OpenAlAudio::OpenAlAudio(Loopback, int sampleRate) {
     loopback_ = true;
+    open_ = true;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         logWarning("audio: no loopback device, playing silently");
         return;
@@ -64,13 +77,59 @@ OpenAlAudio::OpenAlAudio(Loopback, int sampleRate) {
         logWarning("audio: no loopback device, playing silently");
         return;
     }
-    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                              ALC_SHORT_SOFT, ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_SHORT_SOFT,
+                              ALC_FREQUENCY,
+                              sampleRate,
+                              ALC_HRTF_SOFT,
+                              ALC_FALSE,
+                              ALC_MONO_SOURCES,
+                              kEffectSources,
+                              ALC_STEREO_SOURCES,
+                              1,
+                              ALC_MAX_AUXILIARY_SENDS,
+                              0,
+                              0};
     startContext(device, attributes);
 }
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::loopback(int sampleRate) {
     return std::unique_ptr<OpenAlAudio>(new OpenAlAudio(Loopback{}, sampleRate));
+}
+
+void OpenAlAudio::run(const std::string& deviceName) {
+    quietenDeviceProbing();
+    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (device) {
+        startContext(device, kContextAttributes);
+        // This thread keeps to this context whatever another thread makes current.
+        if (context_ && alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
+            alcSetThreadContext(context_);
+        }
+    } else {
+        logWarning("audio: no sound device, playing silently");
+    }
+    open_ = true;
+    changed_.notify_all();
+    while (!stopping_) {
+        if (!jobs_.empty()) {
+            const Job job = jobs_.front();
+            jobs_.pop_front();
+            load(job, lock);
+            continue;
+        }
+        if (stream_ && stream_->playing()) {
+            stream_->pump();
+            changed_.wait_for(lock, kMusicRefill, [this] { return stopping_ || !jobs_.empty(); });
+        } else {
+            changed_.wait(lock, [this] {
+                return stopping_ || !jobs_.empty() || (stream_ && stream_->playing());
+            });
+        }
+    }
 }
 
 void OpenAlAudio::startContext(ALCdevice* device, const int* attributes) {
@@ -101,8 +160,15 @@ void OpenAlAudio::makeSources() {
 }
 
 OpenAlAudio::~OpenAlAudio() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
     if (!context_) return;
-    makeCurrent();
+    alcMakeContextCurrent(context_);
+    stream_.reset();
     for (Voice& v : voices_) {
         alSourceStop(v.source);
         alDeleteSources(1, &v.source);
@@ -115,28 +181,73 @@ OpenAlAudio::~OpenAlAudio() {
     alcCloseDevice(device_);
 }
 
+std::unique_lock<std::mutex> OpenAlAudio::whenOpen() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return open_; });
+    makeCurrent();
+    return lock;
+}
+
 void OpenAlAudio::makeCurrent() const {
-    if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    if (context_ && alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+bool OpenAlAudio::live() const {
+    auto lock = whenOpen();
+    return context_ != nullptr;
 }
 
 std::vector<int16_t> OpenAlAudio::render(int frames) {
     std::vector<int16_t> out(size_t(std::max(frames, 0)) * 2, 0);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!context_ || !loopback_ || frames <= 0) return out;
     makeCurrent();
-    alcRenderSamplesSOFT(device_, out.data(), frames);
+    // In steps shorter than a music buffer, so the music is refilled as a device's would be.
+    const int step = 4096;
+    for (int done = 0; done < frames; done += step) {
+        if (stream_) stream_->pump();
+        alcRenderSamplesSOFT(device_, out.data() + size_t(done) * 2, std::min(step, frames - done));
+    }
+    if (stream_) stream_->pump();
     return out;
 }
 
-const OpenAlAudio::Sound* OpenAlAudio::sound(const std::string& file) {
-    if (auto it = sounds_.find(file); it != sounds_.end()) return &it->second;
-    if (failed_.count(file)) return nullptr;
-    const std::string path = Resources::shared().fullPath(file);
-    std::string error = "\"" + file + "\" not found";
-    std::optional<Pcm> pcm = path.empty() ? std::nullopt : SoundDecoder::decode(path, error);
-    if (!pcm) {
+bool OpenAlAudio::busyWith(const std::string& file) const {
+    return loading_ == file ||
+           std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.file == file; });
+}
+
+void OpenAlAudio::load(const Job& job, std::unique_lock<std::mutex>& lock) {
+    if (!context_ || failed_.count(job.file) ||
+        (job.music ? streamFile_ == job.file : sounds_.count(job.file) > 0))
+        return;
+    loading_ = job.file;
+    lock.unlock();
+    const std::string path = Resources::shared().fullPath(job.file);
+    std::string error = "\"" + job.file + "\" not found";
+    std::optional<Pcm> pcm;
+    std::unique_ptr<MusicStream> stream;
+    if (!path.empty()) {
+        if (job.music) {
+            stream = MusicStream::open(path, error);
+        } else {
+            pcm = SoundDecoder::decode(path, error);
+        }
+    }
+    lock.lock();
+    loading_.clear();
+    changed_.notify_all();
+    if (!pcm && !stream) {
         logError("audio: cannot load %s", error.c_str());
-        failed_.insert(file);
-        return nullptr;
+        failed_.insert(job.file);
+        return;
+    }
+    if (stream) {
+        if (!stream_ || !stream_->playing()) {  // music asked for ahead waits as the idle stream
+            stream_ = std::move(stream);
+            streamFile_ = job.file;
+        }
+        return;
     }
     Sound s;
     s.channels = pcm->channels;
@@ -145,77 +256,92 @@ const OpenAlAudio::Sound* OpenAlAudio::sound(const std::string& file) {
     alBufferData(s.buffer, s.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
                  pcm->samples.data(), ALsizei(pcm->samples.size() * sizeof(int16_t)), pcm->rate);
     if (alGetError() != AL_NO_ERROR) {
-        logError("audio: cannot load \"%s\" into a sound buffer", file.c_str());
+        logError("audio: cannot load \"%s\" into a sound buffer", job.file.c_str());
         alDeleteBuffers(1, &s.buffer);
-        failed_.insert(file);
-        return nullptr;
+        failed_.insert(job.file);
+        return;
     }
-    return &sounds_.emplace(file, s).first->second;
+    sounds_.emplace(job.file, s);
+}
+
+const OpenAlAudio::Sound* OpenAlAudio::sound(const std::string& file,
+                                             std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        if (auto it = sounds_.find(file); it != sounds_.end()) return &it->second;
+        if (failed_.count(file)) return nullptr;
+        if (!busyWith(file)) break;
+        if (loading_ != file) {  // queued, not started: decode it here rather than wait
+            jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
+                                     [&](const Job& j) { return j.file == file; }));
+            break;
+        }
+        changed_.wait(lock);
+    }
+    load({file, false}, lock);
+    auto it = sounds_.find(file);
+    return it == sounds_.end() ? nullptr : &it->second;
 }
 
 void OpenAlAudio::preloadMusic(const std::string& file) {
     NullAudio::preloadMusic(file);
-    if (!context_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
     makeCurrent();
-    sound(file);
+    if (loopback_) {
+        if (context_) load({file, true}, lock);
+        return;
+    }
+    jobs_.push_back({file, true});
+    changed_.notify_all();
 }
 
 void OpenAlAudio::playMusic(const std::string& file, bool loop) {
     NullAudio::playMusic(file, loop);
+    auto lock = whenOpen();
     if (!context_) return;
-    makeCurrent();
-    const Sound* s = sound(file);
-    alSourceStop(musicSource_);
-    alSourcei(musicSource_, AL_BUFFER, 0);
-    if (!s) return;
-    alSourcei(musicSource_, AL_BUFFER, ALint(s->buffer));
-    alSourcei(musicSource_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    while (busyWith(file)) changed_.wait(lock);  // asked for ahead and being decoded
+    if (stream_ && streamFile_ != file) {
+        stream_.reset();
+        streamFile_.clear();
+    }
+    if (!stream_) load({file, true}, lock);
+    if (!stream_ || streamFile_ != file) return;
     alSourcef(musicSource_, AL_GAIN, musicVolume_);
-    alSourcePlay(musicSource_);
+    stream_->play(musicSource_, loop);
+    changed_.notify_all();
 }
 
 void OpenAlAudio::stopMusic(bool release) {
-    const std::string file = music_;
     NullAudio::stopMusic(release);
-    if (!context_) return;
-    makeCurrent();
-    alSourceStop(musicSource_);
-    alSourcei(musicSource_, AL_BUFFER, 0);
-    if (release && !file.empty()) releaseSound(file);
-}
-
-// Frees a file's buffer, first taking it off every source that still holds it.
-void OpenAlAudio::releaseSound(const std::string& file) {
-    auto it = sounds_.find(file);
-    if (it == sounds_.end()) return;
-    for (Voice& v : voices_) {
-        ALint buffer = 0;
-        alGetSourcei(v.source, AL_BUFFER, &buffer);
-        if (unsigned(buffer) != it->second.buffer) continue;
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
-    }
-    alDeleteBuffers(1, &it->second.buffer);
-    sounds_.erase(it);
+    auto lock = whenOpen();
+    if (!context_ || !stream_) return;
+    stream_->stop();
+    if (!release) return;
+    stream_.reset();
+    streamFile_.clear();
 }
 
 void OpenAlAudio::setMusicVolume(float v) {
-    NullAudio::setMusicVolume(clampVolume(v));
-    if (!context_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
     makeCurrent();
-    alSourcef(musicSource_, AL_GAIN, musicVolume_);
+    NullAudio::setMusicVolume(clampVolume(v));
+    if (context_) alSourcef(musicSource_, AL_GAIN, musicVolume_);
 }
 
 bool OpenAlAudio::isMusicPlaying() const {
+    auto lock = whenOpen();
     if (!context_) return NullAudio::isMusicPlaying();
-    makeCurrent();
-    return isPlaying(musicSource_);
+    return stream_ && stream_->playing();
 }
 
 void OpenAlAudio::preloadEffect(const std::string& file) {
-    if (!context_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
     makeCurrent();
-    sound(file);
+    if (loopback_) {
+        if (context_) load({file, false}, lock);
+        return;
+    }
+    jobs_.push_back({file, false});
+    changed_.notify_all();
 }
 
 // A voice that is not playing, else the one started longest ago.
@@ -230,9 +356,9 @@ OpenAlAudio::Voice& OpenAlAudio::freeVoice() {
 }
 
 unsigned OpenAlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    auto lock = whenOpen();
     if (!context_ || voices_.empty()) return NullAudio::playEffect(file, loop, pitch, pan, gain);
-    makeCurrent();
-    const Sound* s = sound(file);
+    const Sound* s = sound(file, lock);
     if (!s) return 0;
     if (!(pitch > 0.f) || !std::isfinite(pitch)) pitch = 1.f;
     pan = std::isfinite(pan) ? std::clamp(pan, -1.f, 1.f) : 0.f;
@@ -253,15 +379,16 @@ unsigned OpenAlAudio::playEffect(const std::string& file, bool loop, float pitch
 }
 
 void OpenAlAudio::stopAllEffects() {
+    auto lock = whenOpen();
     if (!context_) return;
-    makeCurrent();
     for (Voice& v : voices_) alSourceStop(v.source);
 }
 
 void OpenAlAudio::setEffectsVolume(float v) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    makeCurrent();
     NullAudio::setEffectsVolume(clampVolume(v));
     if (!context_) return;
-    makeCurrent();
     for (Voice& voice : voices_) alSourcef(voice.source, AL_GAIN, voice.gain * effectsVolume_);
 }
 

@@ -2,10 +2,12 @@
 // the voice pool, decoding, and silent play without a sound device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "backend_helpers.h"
 #include "engine/backend/OpenAlAudio.h"
@@ -184,13 +186,65 @@ TEST_F(OpenAlAudioTest, Mp3IsDecodedWithoutTheEncodersLeadingSilence) {
     EXPECT_GT(start.rms(), 1000.0);
 }
 
+TEST_F(OpenAlAudioTest, MusicIsStreamedAcrossItsLoopsWithoutAGap) {
+    writeSineWav(dir.file("second.wav"), 440.0, 1.0);
+    audio->preloadMusic("second.wav");
+    audio->playMusic("second.wav", true);
+    const Stereo out = split(audio->render(kRate * 7 / 2));  // three and a half passes
+    EXPECT_NEAR(out.left.frequency(), 440.0, 4.4);
+    constexpr size_t kWindow = kRate / 20;
+    for (size_t at = 0; at + kWindow <= out.left.samples.size(); at += kWindow) {
+        Channel piece{std::vector<int16_t>(out.left.samples.begin() + long(at),
+                                           out.left.samples.begin() + long(at + kWindow))};
+        ASSERT_GT(piece.rms(), 1000.0) << "silent 50 ms from sample " << at;
+    }
+    EXPECT_TRUE(audio->isMusicPlaying());
+    // Played again from the start once stopped.
+    audio->stopMusic();
+    EXPECT_LT(listen(0.1).left.rms(), 3.0);
+    audio->playMusic("second.wav", false);
+    EXPECT_GT(listen(0.5).left.rms(), 1000.0);
+    listen(0.6);
+    EXPECT_FALSE(audio->isMusicPlaying());
+}
+
+// OpenAL Soft's null device mixes on a thread of its own as a sound card's would; the device opens
+// and the sounds decode in the background.
+TEST(OpenAlAudioDevice, SoundsAskedForAheadAreDecodedInTheBackgroundAndPlay) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    TempDir dir;
+    Resources::shared().setSearchPaths({dir.path()});
+    writeSineWav(dir.file("beep.wav"), 440.0, 0.1);
+    writeSineWav(dir.file("tune.wav"), 330.0, 0.3);
+    {
+        OpenAlAudio audio("No Output");
+        audio.setEffectsVolume(0.5f);  // taken at once, before the device is open
+        audio.preloadEffect("beep.wav");
+        audio.preloadMusic("tune.wav");
+        if (!audio.live()) GTEST_SKIP() << "OpenAL Soft offers no null device here";
+        EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.5f);
+        EXPECT_NE(audio.playEffect("beep.wav"), 0u);
+        EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
+        audio.playMusic("tune.wav", false);
+        EXPECT_TRUE(audio.isMusicPlaying());
+        // The background keeps the music fed until it ends (0.3 s; generous room for a slow
+        // machine).
+        for (int i = 0; i < 500 && audio.isMusicPlaying(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(audio.isMusicPlaying());
+    }
+    // Closing while sounds are still being decoded waits for none of them.
+    OpenAlAudio busy("No Output");
+    for (int i = 0; i < 50; ++i) busy.preloadEffect(i % 2 ? "beep.wav" : "tune.wav");
+}
+
 TEST(OpenAlAudioNoDevice, PlaysSilentlyAndKeepsItsState) {
     std::vector<std::string> lines;
     setLogSink([&](const std::string& line) { lines.push_back(line); });
     OpenAlAudio audio("no such sound device");
+    EXPECT_FALSE(audio.live());  // the device is opened on a thread of its own: this waits for it
     setLogSink(nullptr);
     ASSERT_EQ(lines, std::vector<std::string>{"audio: no sound device, playing silently"});
-    EXPECT_FALSE(audio.live());
     const unsigned first = audio.playEffect("anything.mp3", false, 2.f, -1.f, 1.f);
     EXPECT_NE(first, 0u);
     EXPECT_NE(audio.playEffect("anything.mp3"), first);
