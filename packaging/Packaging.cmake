@@ -85,6 +85,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at the game's first network request rather than linked, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")  # CURLOPT_PROTOCOLS_STR
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mahjong tile-popping puzzle")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tap a group of two or more touching tiles of one kind to clear it; the
 bigger the group, the more it scores. Reach each stage's target to go on,

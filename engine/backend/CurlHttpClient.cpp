@@ -2,12 +2,11 @@
 // completion is handed to the main thread through the director and dropped when its owner is gone.
 #include "engine/backend/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cmath>
 #include <memory>
 
+#include "engine/backend/CurlLibrary.h"
 #include "engine/core/Director.h"
 
 namespace engine {
@@ -45,15 +44,9 @@ int checkStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t
     return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-
 }  // namespace
 
 CurlHttpClient::CurlHttpClient() {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     worker_ = std::thread([this] { work(); });
 }
 
@@ -112,7 +105,10 @@ void CurlHttpClient::deliver(Job job, HttpResponse response) {
 HttpResponse CurlHttpClient::fetch(const HttpRequest& request) {
     HttpResponse response;
     response.tag = request.tag;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlLibrary* lib = CurlLibrary::get(response.error);
+    if (!lib) return response;
+    auto cleanup = [lib](CURL* c) { lib->easyCleanup(c); };
+    std::unique_ptr<CURL, decltype(cleanup)> curl(lib->easyInit(), cleanup);
     if (!curl) {
         response.error = "cannot start a transfer";
         return response;
@@ -123,29 +119,29 @@ HttpResponse CurlHttpClient::fetch(const HttpRequest& request) {
     Body body;
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(timeout * 1000.0)));
+    lib->easySetopt(c, CURLOPT_URL, request.url.c_str());
+    lib->easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(c, CURLOPT_NOPROXY, "*");
+    lib->easySetopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(timeout * 1000.0)));
     // A redirect is an answer like any other status: following one could lead to another host or
     // from https down to http.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkStopping);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stopping_);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    lib->easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easySetopt(c, CURLOPT_WRITEFUNCTION, appendBody);
+    lib->easySetopt(c, CURLOPT_WRITEDATA, &body);
+    lib->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(c, CURLOPT_XFERINFOFUNCTION, checkStopping);
+    lib->easySetopt(c, CURLOPT_XFERINFODATA, &stopping_);
+    lib->easySetopt(c, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode result = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode result = lib->easyPerform(c);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     if (body.tooLong) {
         response.error = "response body larger than " + std::to_string(kMaxBody) + " bytes";
         return response;
     }
     if (result != CURLE_OK) {
-        response.error = *errorText ? errorText : curl_easy_strerror(result);
+        response.error = *errorText ? errorText : lib->easyStrerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT) response.error = "timed out: " + response.error;
         return response;
     }
