@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
         DesktopHost::Settings{options.region, options.timeUrl, options.scripted()}));
 
     engine::Size frame{static_cast<float>(options.width), static_cast<float>(options.height)};
+    // The splash is decoded while SDL and the window start, so the first frame need not wait.
+    if (!options.headless)
+        engine::Backend::decodeAhead(options.resDir + '/' + "loading.png", frame);
     bool started = options.headless
                        ? engine::Backend::startHeadless(frame)
                        : engine::Backend::startWindow("Lantilo", frame, options.renderer);

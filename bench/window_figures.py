@@ -3,9 +3,9 @@
 
 Plays the game as a player would, with mouse clicks sent by xdotool, and reads what the process
 costs from /proc (CPU over all threads, RSS) and from the game's per-frame log (LANTILO_FRAME_LOG:
-monotonic clock and process CPU time at each frame's start and end):
+monotonic clock and process CPU time at each frame's start and end, frames presented so far):
 
-  first frame        exec to the end of the first presented frame
+  first frame        exec to the end of the step that presented the first frame
   idle CPU           CPU seconds over 10 s on a screen left alone (menu with and without a saved
                      game, the board with its hint pulsing, the pause screen)
   RSS                resident and anonymous memory on each of those screens
@@ -120,16 +120,16 @@ class Game:
     def frames(self):
         try:
             with open(self.log_path) as f:
-                return [tuple(map(float, line.split())) for line in f if len(line.split()) == 4]
+                return [tuple(map(float, line.split())) for line in f if len(line.split()) == 5]
         except FileNotFoundError:
             return []
 
     def first_frame_ms(self, timeout=10.0):
         end = time.time() + timeout
         while time.time() < end:
-            frames = self.frames()
-            if frames:
-                return frames[0][1] - self.exec_time
+            shown = [f for f in self.frames() if f[4] >= 1]
+            if shown:
+                return shown[0][1] - self.exec_time
             time.sleep(0.002)
         raise RuntimeError("no frame drawn")
 

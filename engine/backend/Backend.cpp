@@ -6,11 +6,16 @@
 #include <SDL_image.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
 #include "engine/backend/CurlHttpClient.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/FontMetrics.h"
 #include "engine/backend/OffscreenRenderer.h"
 #include "engine/backend/OpenAlAudio.h"
+#include "engine/backend/PictureDecoder.h"
 #include "engine/backend/SdlImageInfo.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Audio.h"
@@ -23,6 +28,7 @@ namespace {
 struct State {
     bool sdlStarted = false;
     std::shared_ptr<FontCache> fonts;
+    std::shared_ptr<PictureDecoder> pictures;
     std::shared_ptr<Window> window;
     std::string error;
 };
@@ -30,6 +36,17 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// The window's picture decoder: a few threads (never all cores); each picture done wakes the loop.
+const std::shared_ptr<PictureDecoder>& windowPictures() {
+    State& s = state();
+    if (!s.pictures) {
+        const int threads =
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 4);
+        s.pictures = std::make_shared<PictureDecoder>(threads, &Window::wake);
+    }
+    return s.pictures;
 }
 
 // Pictures come and go as blocks of megabytes, on several threads. Left to itself the C library
@@ -82,7 +99,8 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     if (!Window::chooseVideoDriver(s.error)) return false;
     if (!startSdl(SDL_INIT_VIDEO)) return false;
     installCommon();
-    std::unique_ptr<Window> window = Window::open(title, framePx, s.fonts, s.error, mode);
+    std::unique_ptr<Window> window =
+        Window::open(title, framePx, s.fonts, windowPictures(), s.error, mode);
     if (!window) {
         shutdown();
         return false;
@@ -96,6 +114,13 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     return true;
 }
 
+void Backend::decodeAhead(const std::string& fullPath, Size framePx) {
+    // The scale the window's pictures will be kept at (TextureCache::setScale).
+    const float scale =
+        static_cast<float>(std::lround(framePx.height)) / Director::shared().getDesignSize().height;
+    windowPictures()->request(fullPath, scale > 0.f && scale < 1.f ? scale : 1.f);
+}
+
 Window* Backend::window() { return state().window.get(); }
 
 void Backend::shutdown() {
@@ -104,6 +129,7 @@ void Backend::shutdown() {
     Director::shared().setWakeHandler(nullptr);
     Resources::shared().setPictureListener(nullptr);
     s.window.reset();
+    s.pictures.reset();
     Audio::setShared(std::make_shared<NullAudio>());
     HttpClient::setShared(std::make_shared<OfflineHttpClient>());
     Resources::shared().setImageInfo(nullptr);

@@ -28,6 +28,9 @@ public:
     // be opened.
     static bool startWindow(const std::string& title, Size framePx = {640.f, 960.f},
                             RendererMode mode = RendererMode::Auto);
+    // Starts decoding a picture file (a full path) for a window of framePx before the window is
+    // opened, so that the first frame need not wait for it (call before startWindow).
+    static void decodeAhead(const std::string& fullPath, Size framePx);
     // The window opened by startWindow, or null.
     static Window* window();
     // Releases renderer, window, audio and HTTP client, and closes the libraries.

@@ -8,6 +8,7 @@
 
 #include "engine/backend/Window.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 
 namespace engine {
 namespace {
@@ -30,8 +31,9 @@ void MainLoop::step(double dt, double sinceMs, double sinceCpuMs) {
     ++framesDrawn_;
     if (!frameLog_) return;
     const double endMs = clockMs(CLOCK_MONOTONIC);
-    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f\n", sinceMs, endMs, sinceCpuMs,
-                 clockMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f %llu\n", sinceMs, endMs, sinceCpuMs,
+                 clockMs(CLOCK_PROCESS_CPUTIME_ID),
+                 static_cast<unsigned long long>(window_.framesPresented()));
     if (endMs - lastLogFlushMs_ < 500.0) return;  // written out twice a second, not at every frame
     std::fflush(frameLog_);
     lastLogFlushMs_ = endMs;
@@ -74,7 +76,14 @@ void MainLoop::run() {
         step(dt, startMs, startCpuMs);
         if (director.timeToNextChange() > 0.0) continue;  // nothing animates: no need to pace
         const double spare = director.getAnimationInterval() - (now() - frameStart);
-        if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000.0));
+        if (spare <= 0.001) continue;
+        // Waiting for pictures to draw: the picture done wakes the loop at once.
+        const Renderer* renderer = director.renderer();
+        if (renderer && renderer->isWaiting()) {
+            window_.waitForEvent(spare);
+        } else {
+            SDL_Delay(static_cast<Uint32>(spare * 1000.0));
+        }
     }
 }
 

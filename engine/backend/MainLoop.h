@@ -24,8 +24,8 @@ public:
     uint64_t framesDrawn() const { return framesDrawn_; }
     uint64_t idleWaits() const { return idleWaits_; }
     // Writes one line per step to `out` (null: none): the monotonic clock at the step's start and
-    // end and the process CPU time (all threads) at both, in milliseconds, for whole-program
-    // figures.
+    // end and the process CPU time (all threads) at both, in milliseconds, and the frames the
+    // window has presented so far, for whole-program figures.
     void setFrameLog(std::FILE* out) { frameLog_ = out; }
 
 private:

@@ -78,7 +78,8 @@ PictureDecoder::Result PictureDecoder::decode(const std::string& path, float sca
     return r;
 }
 
-PictureDecoder::PictureDecoder(int threads) {
+PictureDecoder::PictureDecoder(int threads, std::function<void()> finished)
+    : onFinished_(std::move(finished)) {
     for (int i = 0; i < std::max(1, threads); ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -161,6 +162,11 @@ void PictureDecoder::work() {
             finished_.push_back({job.path, job.scale, r});
         }
         done_.notify_all();
+        if (onFinished_ && !stopping_) {
+            lock.unlock();
+            onFinished_();
+            lock.lock();
+        }
     }
 }
 

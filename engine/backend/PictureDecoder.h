@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,8 +30,9 @@ public:
     // sampling of SDL's own scaled copies.
     static Result decode(const std::string& path, float scale);
 
-    // Starts `threads` workers (at least 1).
-    explicit PictureDecoder(int threads);
+    // Starts `threads` workers (at least 1); `finished` is called from a worker as each picture is
+    // done (to wake a sleeping loop).
+    explicit PictureDecoder(int threads, std::function<void()> finished = {});
     // Abandons queued work, waits for the workers and frees results nobody took.
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
@@ -65,6 +67,7 @@ private:
     std::vector<Job> running_;
     std::vector<Finished> finished_;
     bool stopping_ = false;
+    std::function<void()> onFinished_;
     std::vector<std::thread> workers_;
 };
 

@@ -80,6 +80,11 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       textures_(renderer, std::move(storage.decoder)),
       labels_(renderer, std::move(fonts)) {}
 
+void SceneRenderer::sizePictures(int height) {
+    if (atDrawnSize_)
+        textures_.setScale(static_cast<float>(height) / Director::shared().getDesignSize().height);
+}
+
 bool SceneRenderer::isReady(const Node& scene) {
     textures_.collectDecoded();
     bool ready = true;
@@ -132,7 +137,7 @@ DrawList SceneRenderer::collect(int width, int height) {
     frameHeight_ = static_cast<float>(height);
     frameBottom_ = director.getFrameRect().origin.y;
     ++frames_;
-    if (atDrawnSize_) textures_.setScale(scale_);
+    sizePictures(height);
     textures_.collectDecoded();
     tidyPictures();
     DrawList items;

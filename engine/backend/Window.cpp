@@ -60,7 +60,8 @@ bool Window::chooseVideoDriver(std::string& error) {
 }
 
 std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx,
-                                     std::shared_ptr<FontCache> fonts, std::string& error,
+                                     std::shared_ptr<FontCache> fonts,
+                                     std::shared_ptr<PictureDecoder> pictures, std::string& error,
                                      RendererMode mode) {
     const int w = static_cast<int>(std::lround(sizePx.width));
     const int h = static_cast<int>(std::lround(sizePx.height));
@@ -101,7 +102,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx,
     // routine.
     log(software && mode == RendererMode::Auto ? LogLevel::Warning : LogLevel::Info, "renderer: %s",
         choice->why.c_str());
-    std::unique_ptr<Window> result(new Window(window, renderer, software, std::move(fonts)));
+    std::unique_ptr<Window> result(
+        new Window(window, renderer, software, std::move(fonts), std::move(pictures)));
     SDL_ShowWindow(window);
     result->updateFrameSize();
     return result;
@@ -114,23 +116,15 @@ void Window::wake() {
     if (SDL_PushEvent(&e) < 1) wakePending = false;
 }
 
-namespace {
-
-// Pictures are decoded on a few threads (never all cores) and kept at the size they are drawn at.
-PictureStorage windowPictures() {
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 4);
-    return {true, std::make_shared<PictureDecoder>(threads)};
-}
-
-}  // namespace
-
+// Pictures are kept at the size they are drawn at.
 Window::Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
-               std::shared_ptr<FontCache> fonts)
+               std::shared_ptr<FontCache> fonts, std::shared_ptr<PictureDecoder> pictures)
     : window_(window),
       renderer_(renderer),
       software_(software),
       fonts_(fonts),
-      scene_(std::make_unique<SceneRenderer>(renderer, fonts, windowPictures())) {
+      scene_(std::make_unique<SceneRenderer>(renderer, fonts,
+                                             PictureStorage{true, std::move(pictures)})) {
     wakeEventType();
     SDL_Surface* pixels = software ? SDL_GetWindowSurface(window) : nullptr;
     scene_->keepResting(pixels ? pixels->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888));
@@ -176,6 +170,9 @@ void Window::updateFrameSize() {
     SDL_GetWindowSize(window_, &w, &h);
     Director::shared().setFrameSize(static_cast<float>(w), static_cast<float>(h));
     redrawAll_ = true;
+    int outW = 0, outH = 0;
+    outputSize(outW, outH);
+    scene_->sizePictures(outH);  // pictures asked for before the next frame come at this size
 }
 
 void Window::outputSize(int& width, int& height) const {
@@ -216,6 +213,7 @@ void Window::drawFrame() {
         } else if (!rects.empty()) {
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         }
+        if (presentAll_ || !rects.empty()) ++presented_;
         presentAll_ = false;
         return;
     }
@@ -233,6 +231,7 @@ void Window::drawFrame() {
     presentAll_ = false;
     if (kept) SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    ++presented_;
 }
 
 // Reads the frame (the window's pixels or the target), draws it again whole into a scratch target

@@ -3,6 +3,7 @@
 // touches, back key, frame size and quit request. Only what changed is drawn and presented.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,10 +32,12 @@ public:
     static bool chooseVideoDriver(std::string& error);
     // Opens a resizable window of sizePx (SDL video must be started) with the renderer `mode`
     // leads to (see RendererChoice), logs which one and why, and sets the director's frame size;
-    // null with error set when it cannot.
+    // its pictures are decoded by `pictures` and kept at the size they are drawn at. Null with
+    // error set when it cannot.
     static std::unique_ptr<Window> open(const std::string& title, Size sizePx,
-                                        std::shared_ptr<FontCache> fonts, std::string& error,
-                                        RendererMode mode = RendererMode::Auto);
+                                        std::shared_ptr<FontCache> fonts,
+                                        std::shared_ptr<PictureDecoder> pictures,
+                                        std::string& error, RendererMode mode = RendererMode::Auto);
     // Wakes a thread sleeping in waitForEvent; callable from any thread.
     static void wake();
     ~Window() override;
@@ -69,6 +72,9 @@ public:
     // Frames compared so far (with the check on).
     int framesChecked() const { return checked_; }
 
+    // Frames presented so far (a frame where nothing changed presents nothing).
+    uint64_t framesPresented() const { return presented_; }
+
     SDL_Window* sdlWindow() const { return window_; }
     // The renderer SDL chose ("opengl", "software", ...).
     std::string rendererName() const;
@@ -76,7 +82,7 @@ public:
 
 private:
     Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
-           std::shared_ptr<FontCache> fonts);
+           std::shared_ptr<FontCache> fonts, std::shared_ptr<PictureDecoder> pictures);
     void updateFrameSize();
     void outputSize(int& width, int& height) const;
     // The accelerated renderer draws into a texture that keeps the frame between presents.
@@ -98,6 +104,7 @@ private:
     bool checkDrawing_ = false;
     int mismatches_ = 0;
     int checked_ = 0;
+    uint64_t presented_ = 0;
 };
 
 }  // namespace engine

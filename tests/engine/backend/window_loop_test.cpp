@@ -14,6 +14,7 @@
 #include "engine/backend/FontCache.h"
 #include "engine/backend/HeadlessLoop.h"
 #include "engine/backend/MainLoop.h"
+#include "engine/backend/PictureDecoder.h"
 #include "engine/backend/RendererChoice.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Actions.h"
@@ -74,7 +75,8 @@ protected:
         d.reset();
         d.setDesignResolution(750.f, 1334.f);
         std::string error;
-        window = Window::open("test", {640.f, 960.f}, std::make_shared<FontCache>(), error);
+        window = Window::open("test", {640.f, 960.f}, std::make_shared<FontCache>(),
+                              std::make_shared<PictureDecoder>(1), error);
         ASSERT_TRUE(window) << error;
         scene = Scene::create();
         auto listener = std::make_shared<TouchListener>();
