@@ -30,6 +30,7 @@ const char* const kEffects[] = {"Music/btn.mp3",     "Music/clear.mp3",    "Musi
 GameApplication::GameApplication(AppOptions options) : options_(std::move(options)) { current = this; }
 
 GameApplication::~GameApplication() {
+    if (checker_.joinable()) checker_.join();
     if (current == this) current = nullptr;
 }
 
@@ -48,7 +49,17 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::Resources::shared().addSearchPath(options_.resDir);
     if (options_.seed) engine::Random::seedStreams(*options_.seed);
     engine::Store::shared().open(options_.dataDir);
-    if (const std::string problem = AssetCheck::firstProblem(); !problem.empty()) {
+    if (checkAside_) {
+        checker_ = std::thread([failed = assetsFailed_] {
+            const std::string problem = AssetCheck::firstProblem();
+            if (problem.empty()) return;
+            engine::Director::shared().post([failed, problem] {
+                engine::logError("asset check failed: %s", problem.c_str());
+                *failed = true;
+                engine::Director::shared().requestQuit();
+            });
+        });
+    } else if (const std::string problem = AssetCheck::firstProblem(); !problem.empty()) {
         engine::logError("asset check failed: %s", problem.c_str());
         return false;
     }

@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         GameApplication app(options);
+        app.checkAssetsBesideTheSplash(!options.headless);
         app.initGLContextAttrs();
         if (!app.applicationDidFinishLaunching()) {
             engine::Backend::shutdown();
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
             if (script) driveScriptEachFrame(script.get());
             runWindow();
         }
+        if (app.assetsFailed()) status = 1;
         if (script && script->failed()) {
             std::fprintf(stderr, "lantilo: %s\n", script->error().c_str());
             status = 2;

@@ -3,7 +3,6 @@
 #include "engine/backend/Backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -66,7 +65,6 @@ bool startSdl(Uint32 subsystems) {
         s.error = std::string("cannot start SDL: ") + SDL_GetError();
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
     s.sdlStarted = true;
     return true;
 }
@@ -136,7 +134,6 @@ void Backend::shutdown() {
     Resources::shared().setTextMetrics(nullptr);
     s.fonts.reset();
     if (s.sdlStarted) {
-        IMG_Quit();
         SDL_Quit();
         s.sdlStarted = false;
     }

@@ -3,7 +3,6 @@
 #include "engine/backend/OffscreenRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/backend/PngFile.h"
 #include "engine/backend/SceneRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -99,11 +99,11 @@ bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
     const int fd = ::dup(partial.fd());
     std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!out && fd >= 0) ::close(fd);
-    SDL_RWops* rw = out ? SDL_RWFromFP(out, SDL_TRUE) : nullptr;
-    if (!rw && out) std::fclose(out);
-    if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(),
-                 rw ? IMG_GetError() : std::strerror(errno));
+    std::string why = out ? "" : std::strerror(errno);
+    const bool written = out && PngFile::write(surface_, out, why);
+    if (out && std::fclose(out) != 0 && written) why = std::strerror(errno);
+    if (!written || !why.empty()) {
+        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), why.c_str());
         return false;
     }
     if (!partial.replaceTarget()) {

@@ -2,9 +2,10 @@
 #include "engine/backend/PictureDecoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
+
+#include "engine/backend/PngFile.h"
 
 namespace engine {
 namespace {
@@ -56,20 +57,13 @@ void measureAlpha(SDL_Surface* s, bool& opaque, bool& clear) {
 
 PictureDecoder::Result PictureDecoder::decode(const std::string& path, float scale) {
     Result r;
-    r.surface = IMG_Load(path.c_str());
-    if (!r.surface) {
-        r.error = IMG_GetError();
-        return r;
-    }
+    r.surface = PngFile::read(path, r.error);
+    if (!r.surface) return r;
     measureAlpha(r.surface, r.opaque, r.clear);
     if (!(scale > 0.f && scale < 1.f)) return r;  // as decoded
     const int w = std::max(1, static_cast<int>(static_cast<float>(r.surface->w) * scale));
     const int h = std::max(1, static_cast<int>(static_cast<float>(r.surface->h) * scale));
-    SDL_Surface* rgba = r.surface->format->format == SDL_PIXELFORMAT_RGBA32
-                            ? r.surface
-                            : SDL_ConvertSurfaceFormat(r.surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* scaled = rgba ? resample(rgba, w, h) : nullptr;
-    if (rgba != r.surface) SDL_FreeSurface(rgba);
+    SDL_Surface* scaled = resample(r.surface, w, h);
     SDL_FreeSurface(r.surface);
     // In the renderers' own order, so that making the texture on the main thread is one copy.
     r.surface = scaled ? SDL_ConvertSurfaceFormat(scaled, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;

@@ -1,7 +1,7 @@
 // Picture sizes for sprites and buttons, read from the files once and remembered.
 #include "engine/backend/SdlImageInfo.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <cstring>
 #include <fstream>
@@ -26,8 +26,8 @@ std::optional<Size> pngHeaderSize(const std::string& path) {
     return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
-std::optional<Size> decodedSize(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
+std::optional<Size> bmpSize(const std::string& path) {
+    SDL_Surface* s = SDL_LoadBMP(path.c_str());
     if (!s) return std::nullopt;
     Size size(static_cast<float>(s->w), static_cast<float>(s->h));
     SDL_FreeSurface(s);
@@ -37,9 +37,13 @@ std::optional<Size> decodedSize(const std::string& path) {
 }  // namespace
 
 std::optional<Size> SdlImageInfo::imageSize(const std::string& fullPath) {
-    if (auto it = sizes_.find(fullPath); it != sizes_.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = sizes_.find(fullPath); it != sizes_.end()) return it->second;
+    }
     std::optional<Size> size = pngHeaderSize(fullPath);
-    if (!size) size = decodedSize(fullPath);
+    if (!size) size = bmpSize(fullPath);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (size) sizes_[fullPath] = *size;
     return size;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
-
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Button.h"
@@ -290,8 +290,15 @@ std::map<std::string, std::shared_ptr<const json>>& cache() {
     return files;
 }
 
+// Layouts may be checked on another thread (the start-up asset check) while screens load them.
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
 // The parsed, checked file, or the reason it is unusable.
 std::shared_ptr<const json> document(const std::string& file, std::string& reason) {
+    std::lock_guard<std::mutex> lock(cacheMutex());
     auto& files = cache();
     if (auto it = files.find(file); it != files.end()) return it->second;
     auto textIn = Resources::shared().readFile(file);
@@ -368,6 +375,9 @@ std::string Layout::validateText(const std::string& jsonText) {
     }
 }
 
-void Layout::clearCache() { cache().clear(); }
+void Layout::clearCache() {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    cache().clear();
+}
 
 }  // namespace engine

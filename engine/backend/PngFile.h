@@ -1,0 +1,21 @@
+// PNG pictures read into and written from SDL surfaces with libpng itself: SDL_image would bring a
+// JPEG, TIFF and WebP decoder (and their libraries) to start-up for pictures the game never has.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+class PngFile {
+public:
+    // The picture as an RGBA32 surface (every PNG colour type and depth brought to 8-bit RGBA), or
+    // null with `error` set.
+    static SDL_Surface* read(const std::string& path, std::string& error);
+    // Writes the surface as 8-bit RGBA PNG; false with `error` set.
+    static bool write(SDL_Surface* surface, std::FILE* out, std::string& error);
+};
+
+}  // namespace engine
