@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/backend/CurlHttpClient.h"
@@ -58,6 +59,10 @@ void returnLargeBlocksToTheSystem() {
 #endif
 }
 
+// The game takes no text input, so the compose table libX11's input method reads while SDL starts
+// (10 ms of it in a UTF-8 locale) is of no use; a user's own choice of table is kept.
+void skipTheComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
+
 bool startSdl(Uint32 subsystems) {
     State& s = state();
     returnLargeBlocksToTheSystem();
@@ -95,6 +100,7 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     State& s = state();
     s.error.clear();
     if (!Window::chooseVideoDriver(s.error)) return false;
+    skipTheComposeTable();
     if (!startSdl(SDL_INIT_VIDEO)) return false;
     installCommon();
     std::unique_ptr<Window> window =

@@ -10,20 +10,24 @@
 namespace engine {
 namespace {
 
-// A new RGBA32 surface of w x h, each pixel taken from the source pixel SDL's own scaled copies
-// take (16.16 fixed-point steps, starting half a step in). `src` is RGBA32.
+// A new ARGB8888 surface (the renderers' own order: making the texture is then one copy) of w x h,
+// each pixel taken from the source pixel SDL's own scaled copies take (16.16 fixed-point steps,
+// starting half a step in). `src` is RGBA32: R, G, B, A in memory.
 SDL_Surface* resample(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     const Uint64 stepX = (Uint64(src->w) << 16) / Uint64(w),
                  stepY = (Uint64(src->h) << 16) / Uint64(h);
     Uint64 posY = stepY / 2;
     for (int y = 0; y < h; ++y, posY += stepY) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                                          (posY >> 16) * src->pitch);
+        const Uint8* row = static_cast<const Uint8*>(src->pixels) + (posY >> 16) * src->pitch;
         auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         Uint64 posX = stepX / 2;
-        for (int x = 0; x < w; ++x, posX += stepX) to[x] = row[posX >> 16];
+        for (int x = 0; x < w; ++x, posX += stepX) {
+            const Uint8* p = row + (posX >> 16) * 4;
+            to[x] =
+                (Uint32(p[3]) << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]);
+        }
     }
     return out;
 }
@@ -65,9 +69,7 @@ PictureDecoder::Result PictureDecoder::decode(const std::string& path, float sca
     const int h = std::max(1, static_cast<int>(static_cast<float>(r.surface->h) * scale));
     SDL_Surface* scaled = resample(r.surface, w, h);
     SDL_FreeSurface(r.surface);
-    // In the renderers' own order, so that making the texture on the main thread is one copy.
-    r.surface = scaled ? SDL_ConvertSurfaceFormat(scaled, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(scaled);
+    r.surface = scaled;
     if (!r.surface) r.error = SDL_GetError();
     return r;
 }

@@ -77,7 +77,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
     : renderer_(renderer),
       wholePixels_(isSoftware(renderer)),
       atDrawnSize_(storage.atDrawnSize),
-      textures_(renderer, std::move(storage.decoder)),
+      textures_(renderer, std::move(storage.decoder), storage.opaqueFormat),
       labels_(renderer, std::move(fonts)) {}
 
 void SceneRenderer::sizePictures(int height) {

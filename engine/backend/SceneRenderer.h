@@ -27,6 +27,7 @@ class PictureDecoder;
 struct PictureStorage {
     bool atDrawnSize = false;  // at the size they are drawn at (never above their own)
     std::shared_ptr<PictureDecoder> decoder;  // decodes in the background; null: when first drawn
+    uint32_t opaqueFormat = 0;  // the target's pixel format, for opaque pictures (TextureCache)
 };
 
 class SceneRenderer {

@@ -18,8 +18,27 @@ double now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder)
-    : renderer_(renderer), decoder_(std::move(decoder)), now_(now()) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder,
+                           uint32_t opaqueFormat)
+    : renderer_(renderer), decoder_(std::move(decoder)), opaqueFormat_(opaqueFormat), now_(now()) {}
+
+SDL_Texture* TextureCache::textureOf(SDL_Surface* surface, bool opaque) {
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0, ar = 0, ag = 0, ab = 0, aa = 0;
+    const bool sameBits =
+        opaque && opaqueFormat_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_PixelFormatEnumToMasks(opaqueFormat_, &bpp, &r, &g, &b, &a) && bpp == 32 &&
+        SDL_PixelFormatEnumToMasks(SDL_PIXELFORMAT_ARGB8888, &bpp, &ar, &ag, &ab, &aa) && r == ar &&
+        g == ag && b == ab;
+    if (!sameBits) return SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
+                                       surface->w, surface->h);
+    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t ? t : SDL_CreateTextureFromSurface(renderer_, surface);
+}
 
 TextureCache::~TextureCache() { clear(); }
 
@@ -53,7 +72,7 @@ void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Re
         e.failed = true;
         return;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = textureOf(surface, decoded.opaque);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!texture) {

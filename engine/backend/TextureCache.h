@@ -26,9 +26,11 @@ public:
         bool clear = false;         // every pixel fully transparent: drawing it shows nothing
     };
 
-    // Without a decoder, pictures are decoded on the calling thread when first asked for.
-    explicit TextureCache(SDL_Renderer* renderer,
-                          std::shared_ptr<PictureDecoder> decoder = nullptr);
+    // Without a decoder, pictures are decoded on the calling thread when first asked for. With an
+    // `opaqueFormat` (the format of the pixels drawn into), an opaque picture decoded in the
+    // background is kept in that format, so that it is copied without conversion.
+    explicit TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder = nullptr,
+                          uint32_t opaqueFormat = 0);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -70,11 +72,15 @@ private:
     Entry& entry(const std::string& name);
     // Gives the entry the texture of a decoded surface (taking the surface), or marks it failed.
     void install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale);
+    // The texture of a decoded surface: in opaqueFormat_ when it is opaque ARGB8888 and that format
+    // keeps red, green and blue in the same bits.
+    SDL_Texture* textureOf(SDL_Surface* surface, bool opaque);
     bool wanted(const Entry& e) const {
         return !e.failed && !e.path.empty() && (!e.picture.texture || e.scale != scale_);
     }
     SDL_Renderer* renderer_;
     std::shared_ptr<PictureDecoder> decoder_;
+    uint32_t opaqueFormat_;
     float scale_ = 1.f;
     std::unordered_map<std::string, Entry> entries_;
     double now_ = 0.0;  // seconds, taken once a frame

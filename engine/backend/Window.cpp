@@ -116,18 +116,17 @@ void Window::wake() {
     if (SDL_PushEvent(&e) < 1) wakePending = false;
 }
 
-// Pictures are kept at the size they are drawn at.
+// Pictures are kept at the size they are drawn at; the software renderer keeps opaque ones in the
+// window's own pixel format.
 Window::Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
                std::shared_ptr<FontCache> fonts, std::shared_ptr<PictureDecoder> pictures)
-    : window_(window),
-      renderer_(renderer),
-      software_(software),
-      fonts_(fonts),
-      scene_(std::make_unique<SceneRenderer>(renderer, fonts,
-                                             PictureStorage{true, std::move(pictures)})) {
+    : window_(window), renderer_(renderer), software_(software), fonts_(fonts) {
     wakeEventType();
     SDL_Surface* pixels = software ? SDL_GetWindowSurface(window) : nullptr;
-    scene_->keepResting(pixels ? pixels->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888));
+    const Uint32 format = pixels ? pixels->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    scene_ = std::make_unique<SceneRenderer>(
+        renderer, fonts, PictureStorage{true, std::move(pictures), pixels ? format : 0});
+    scene_->keepResting(format);
 }
 
 bool Window::isReadyToShow(const Node& scene) { return scene_->isReady(scene); }
