@@ -121,7 +121,8 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
 void Backend::decodeAhead(const std::string& fullPath, Size framePx) {
     // The scale the window's pictures will be kept at (TextureCache::setScale).
     const float scale =
-        static_cast<float>(std::lround(framePx.height)) / Director::shared().getDesignSize().height;
+        Director::shared().scaleFor(static_cast<float>(std::lround(framePx.width)),
+                                    static_cast<float>(std::lround(framePx.height)));
     windowPictures()->request(fullPath, scale > 0.f && scale < 1.f ? scale : 1.f);
 }
 

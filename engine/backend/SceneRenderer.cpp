@@ -80,9 +80,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat),
       labels_(renderer, std::move(fonts)) {}
 
-void SceneRenderer::sizePictures(int height) {
-    if (atDrawnSize_)
-        textures_.setScale(static_cast<float>(height) / Director::shared().getDesignSize().height);
+void SceneRenderer::sizePictures(int width, int height) {
+    if (!atDrawnSize_) return;
+    textures_.setScale(
+        Director::shared().scaleFor(static_cast<float>(width), static_cast<float>(height)));
 }
 
 bool SceneRenderer::isReady(const Node& scene) {
@@ -137,7 +138,7 @@ DrawList SceneRenderer::collect(int width, int height) {
     frameHeight_ = static_cast<float>(height);
     frameBottom_ = director.getFrameRect().origin.y;
     ++frames_;
-    sizePictures(height);
+    sizePictures(width, height);
     textures_.collectDecoded();
     tidyPictures();
     DrawList items;

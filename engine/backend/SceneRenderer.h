@@ -63,9 +63,9 @@ public:
     // rectangle is one copy of it plus the items above. ~SceneRenderer releases it.
     void keepResting(uint32_t format);
     ~SceneRenderer();
-    // Keeps pictures for a frame `height` pixels high from now on (with PictureStorage
+    // Keeps pictures for a width x height pixel frame from now on (with PictureStorage
     // atDrawnSize).
-    void sizePictures(int height);
+    void sizePictures(int width, int height);
     LabelTextureCache& labels() { return labels_; }
     TextureCache& pictures() { return textures_; }
 

@@ -171,7 +171,7 @@ void Window::updateFrameSize() {
     redrawAll_ = true;
     int outW = 0, outH = 0;
     outputSize(outW, outH);
-    scene_->sizePictures(outH);  // pictures asked for before the next frame come at this size
+    scene_->sizePictures(outW, outH);  // pictures asked for before the next frame come at this size
 }
 
 void Window::outputSize(int& width, int& height) const {

@@ -31,9 +31,9 @@ long long areaOf(const std::vector<SDL_Rect>& rects) {
 // A frame drawn by changes next to the same frame drawn whole by a renderer of its own.
 class ChangedDrawingTest : public ::testing::Test {
 protected:
-    static constexpr int kW = 360, kH = 640;
-
-    ChangedDrawingTest() : screen(kW, kH, dir.path()) {
+    // 360 x 640: the height decides the pixels per unit; a narrower frame lets the width decide.
+    explicit ChangedDrawingTest(int width = 360, int height = 640)
+        : kW(width), kH(height), screen(kW, kH, dir.path()) {
         writePng(dir.file("felt.png"), 1000, 1334, [](int x, int y) {
             return Color4B{uint8_t(20 + x / 8), uint8_t(60 + y / 12), uint8_t(40 + (x ^ y) % 50),
                            255};
@@ -98,6 +98,20 @@ protected:
         scene->addChild(score, 5);
     }
 
+    // A pulsing tile redraws its own area only, however the frame's pixels per unit are decided.
+    void expectAPulseDrawsOnlyItsArea() {
+        tiles[13]->runAction(act::repeatForever(
+            act::sequence({act::scaleBy(0.5f, 0.8f), act::scaleBy(0.5f, 1.25f)})));
+        const float s = Director::shared().scaleFor(float(kW), float(kH));
+        // One tile, with a few pixels of rounding about it.
+        const long long tile = static_cast<long long>((70 * s + 8) * (88 * s + 8));
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_EQ(stepAndCompare(1.0 / 60), "") << "frame " << i;
+            EXPECT_LT(areaOf(changes->lastDrawn()), tile) << "frame " << i;
+        }
+    }
+
+    const int kW, kH;
     TempDir dir;
     HeadlessScreen screen;
     std::shared_ptr<FontCache> fonts;
@@ -117,13 +131,19 @@ TEST_F(ChangedDrawingTest, NothingChangedDrawsNothingAndAPulseDrawsOnlyItsArea) 
     ASSERT_EQ(stepAndCompare(1.0 / 60), "");
     EXPECT_TRUE(changes->lastDrawn().empty());
 
-    tiles[13]->runAction(
-        act::repeatForever(act::sequence({act::scaleBy(0.5f, 0.8f), act::scaleBy(0.5f, 1.25f)})));
-    for (int i = 0; i < 40; ++i) {
-        ASSERT_EQ(stepAndCompare(1.0 / 60), "") << "frame " << i;
-        // One tile (about 34 x 42 pixels here, with rounding) out of a 360 x 640 frame.
-        EXPECT_LT(areaOf(changes->lastDrawn()), 40 * 50) << "frame " << i;
-    }
+    expectAPulseDrawsOnlyItsArea();
+}
+
+class NarrowChangedDrawingTest : public ChangedDrawingTest {
+protected:
+    NarrowChangedDrawingTest() : ChangedDrawingTest(240, 640) {}
+};
+
+TEST_F(NarrowChangedDrawingTest, APulseDrawsOnlyItsAreaWhenTheWidthDecidesTheScale) {
+    buildBoard();
+    Director::shared().runWithScene(scene);
+    ASSERT_EQ(stepAndCompare(0.0), "");
+    expectAPulseDrawsOnlyItsArea();
 }
 
 TEST_F(ChangedDrawingTest, EveryKindOfChangeDrawsTheSamePixelsAsTheWholeFrame) {
