@@ -73,13 +73,20 @@ void MainLoop::run() {
         const double frameStart = now();
         const double dt = std::clamp(frameStart - last, 0.0, kMaxStep);
         last = frameStart;
+        const uint64_t shownBefore = window_.framesPresented();
         step(dt, startMs, startCpuMs);
         if (director.timeToNextChange() > 0.0) continue;  // nothing animates: no need to pace
-        const double spare = director.getAnimationInterval() - (now() - frameStart);
-        if (spare <= 0.001) continue;
-        // Waiting for pictures to draw: the picture done wakes the loop at once.
+        // A frame that changed nothing on screen is followed an interval later than usual: an idle
+        // effect whose pixels move every few frames then wakes the loop half as often, and a change
+        // falling in between shows one frame late. Input or a picture done still wakes it at once.
         const Renderer* renderer = director.renderer();
-        if (renderer && renderer->isWaiting()) {
+        const bool waiting = renderer && renderer->isWaiting();
+        const bool unchanged = !input && window_.framesPresented() == shownBefore;
+        const double interval =
+            director.getAnimationInterval() * (unchanged && !waiting ? 2.0 : 1.0);
+        const double spare = interval - (now() - frameStart);
+        if (spare <= 0.001) continue;
+        if (waiting || unchanged) {
             window_.waitForEvent(spare);
         } else {
             SDL_Delay(static_cast<Uint32>(spare * 1000.0));

@@ -16,9 +16,10 @@ public:
     explicit MainLoop(Window& window) : window_(window) {}
     // Runs until the director is asked to quit. While something animates, each frame handles
     // input, steps the director by the measured time (which draws what changed) and waits out
-    // the rest of the frame interval. Otherwise it sleeps until input, work posted from another
-    // thread (which wakes it) or the next timer or end of a wait, and then steps once by the
-    // whole time slept before handling the input that woke it.
+    // the rest of the frame interval (two intervals after a frame that changed nothing on screen).
+    // Otherwise it sleeps until input, work posted from another thread (which wakes it) or the next
+    // timer or end of a wait, and then steps once by the whole time slept before handling the input
+    // that woke it.
     void run();
     // Director steps taken; the ones that followed a sleep.
     uint64_t framesDrawn() const { return framesDrawn_; }
