@@ -120,7 +120,9 @@ class Game:
     def frames(self):
         try:
             with open(self.log_path) as f:
-                return [tuple(map(float, line.split())) for line in f if len(line.split()) == 5]
+                rows = [tuple(map(float, line.split())) for line in f if len(line.split()) in (4, 5)]
+            # A log without the presented count is from a build that presented every frame.
+            return [r if len(r) == 5 else r + (float(i + 1),) for i, r in enumerate(rows)]
         except FileNotFoundError:
             return []
 
