@@ -103,8 +103,6 @@ void SceneRenderer::tidyPictures() {
     textures_.releaseUnused(kPictureKeepSeconds);
 }
 
-void SceneRenderer::draw(int width, int height) { drawChanges(width, height, true); }
-
 SceneRenderer::~SceneRenderer() {
     if (resting_) SDL_DestroyTexture(resting_);
 }

@@ -47,13 +47,11 @@ public:
     // that are not); a scene change can wait for this instead of a frame waiting for decoding.
     bool isReady(const Node& scene);
 
-    // Draws the whole width x height pixel frame: the background, then the running scene (under a
-    // transition, the outgoing scene first and the incoming one faded or sliding over it). Does
-    // not present.
-    void draw(int width, int height);
-    // Draws only the rectangles whose pixels differ from the frame this renderer drew last (all of
-    // it for the first frame, a new size, or `everything`); returns them, empty when nothing
-    // changed. The target must still hold that last frame. Does not present.
+    // Draws the width x height pixel frame: the background, then the running scene (under a
+    // transition, the outgoing scene first and the incoming one faded or sliding over it); only
+    // the rectangles whose pixels differ from the frame this renderer drew last (all of it for the
+    // first frame, a new size, or `everything`). Returns them, empty when nothing changed. The
+    // target must still hold that last frame. Does not present.
     std::vector<SDL_Rect> drawChanges(int width, int height, bool everything = false);
     // Draws the last frame again, whole, into the renderer's current target (to check a frame
     // drawn by changes against it).

@@ -146,17 +146,4 @@ void TextureCache::releaseUnused(double seconds) {
     }
 }
 
-size_t TextureCache::size() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& kv) {
-        return kv.second.picture.texture != nullptr;
-    }));
-}
-
-uint64_t TextureCache::pixels() const {
-    uint64_t n = 0;
-    for (const auto& [name, e] : entries_)
-        if (e.picture.texture) n += uint64_t(e.picture.width) * uint64_t(e.picture.height);
-    return n;
-}
-
 }  // namespace engine

@@ -56,9 +56,6 @@ public:
     void collectDecoded();
     // Releases the pictures neither drawn, asked for nor kept during the last `seconds`.
     void releaseUnused(double seconds);
-    // Pictures held as textures, and their pixels.
-    size_t size() const;
-    uint64_t pixels() const;
     void clear();
 
 private:

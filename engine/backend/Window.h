@@ -67,18 +67,12 @@ public:
     // After each frame drawn, compare the window's pixels with the whole frame drawn again from
     // scratch, and log each difference (a check of the drawing of changes, for tests).
     void setCheckDrawing(bool on) { checkDrawing_ = on; }
-    // Frames that differed from the whole frame drawn again (with the check on).
-    int drawingMismatches() const { return mismatches_; }
-    // Frames compared so far (with the check on).
-    int framesChecked() const { return checked_; }
-
     // Frames presented so far (a frame where nothing changed presents nothing).
     uint64_t framesPresented() const { return presented_; }
 
     SDL_Window* sdlWindow() const { return window_; }
     // The renderer SDL chose ("opengl", "software", ...).
     std::string rendererName() const;
-    bool isSoftware() const { return software_; }
 
 private:
     Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
