@@ -14,6 +14,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;     // --seed
     std::string dataDir;              // --data-dir / LANTILO_DATA_DIR / XDG data folder
     std::string resDir;               // LANTILO_RES_DIR / installed / source res/
+    std::string doubleDensityRoot;    // holds 2x/ when resDir does not (the build tree)
     std::optional<int> region;        // --region (desktop host)
     int width = 640, height = 960;    // --size
     std::string screenshotFile;       // --screenshot

@@ -100,6 +100,17 @@ std::string CommandLine::defaultResDir(const std::string& programPath) {
     return LANTILO_SOURCE_RES_DIR;
 }
 
+std::string CommandLine::doubleDensityRoot(const std::string& programPath,
+                                           const std::string& resDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(fs::path(resDir) / "2x" / "manifest.json", ec)) return "";
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(programPath, ec);
+    const fs::path beside = exe.parent_path() / "res";
+    return fs::exists(beside / "2x" / "manifest.json", ec) ? beside.string() : "";
+}
+
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     CommandLine cl;
     AppOptions& o = cl.options;

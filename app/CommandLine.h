@@ -21,4 +21,7 @@ struct CommandLine {
     // The asset folder when none is given: beside the program (installed layout or build tree),
     // else the source tree's res/.
     static std::string defaultResDir(const std::string& programPath);
+    // The folder whose 2x/ holds the pictures at twice the design density when `resDir` has none:
+    // the build tree draws them into res/2x beside the program; empty when there is no such set.
+    static std::string doubleDensityRoot(const std::string& programPath, const std::string& resDir);
 };

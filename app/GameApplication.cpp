@@ -47,6 +47,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setLifecycleHandlers([this] { applicationDidEnterBackground(); },
                                   [this] { applicationWillEnterForeground(); });
     engine::Resources::shared().addSearchPath(options_.resDir);
+    if (!options_.doubleDensityRoot.empty())
+        engine::Resources::shared().addSearchPath(options_.doubleDensityRoot);
     if (options_.seed) engine::Random::seedStreams(*options_.seed);
     engine::Store::shared().open(options_.dataDir);
     if (checkAside_) {

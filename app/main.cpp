@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     AppOptions& options = cl.options;
     engine::setLogLevel(options.logLevel);
     if (options.resDir.empty()) options.resDir = CommandLine::defaultResDir(argv[0]);
+    options.doubleDensityRoot = CommandLine::doubleDensityRoot(argv[0], options.resDir);
 
     std::unique_ptr<ScriptRunner> script;
     if (options.scripted()) {

@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/backend/DrawList.h"
 #include "engine/backend/FontCache.h"
 #include "engine/core/Label.h"
@@ -15,7 +18,7 @@ namespace engine {
 namespace {
 
 // Everything that decides a label's pixels, as bytes (written into `key`, reused frame to frame).
-void keyOf(const Label& label, std::string& key) {
+void keyOf(const Label& label, float scale, std::string& key) {
     const Color4B& c = label.getTextColor();
     const Color4B& o = label.getOutlineColor();
     const float size = label.getFontSize();
@@ -28,6 +31,7 @@ void keyOf(const Label& label, std::string& key) {
     const uint8_t look[] = {c.r, c.g, c.b, c.a, o.r, o.g, o.b, o.a};
     key.append(reinterpret_cast<const char*>(look), sizeof look);
     key.append(reinterpret_cast<const char*>(&outline), sizeof outline);
+    key.append(reinterpret_cast<const char*>(&scale), sizeof scale);
 }
 
 SDL_Surface* renderText(TTF_Font* font, const std::string& text, const Color4B& c, int outline) {
@@ -62,7 +66,7 @@ void LabelTextureCache::clear() {
 
 const LabelTextureCache::Entry* LabelTextureCache::texture(const Label& label, uint64_t frame) {
     if (label.getString().empty()) return nullptr;
-    keyOf(label, key_);
+    keyOf(label, scale_, key_);
     auto it = entries_.find(key_);
     if (it == entries_.end()) it = entries_.emplace(key_, render(label)).first;
     it->second.lastUsed = frame;
@@ -88,9 +92,14 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
         logError("label: font \"%s\" not found", label.getFont().c_str());
         return e;
     }
-    TTF_Font* font = fonts_->font(path, label.getFontSize());
+    // At one pixel a unit the sizes stay as they are; else rounded to whole pixels.
+    const auto pixels = [this](float units) {
+        return scale_ == 1.f ? units : std::max(1.f, std::round(units * scale_));
+    };
+    TTF_Font* font = fonts_->font(path, pixels(label.getFontSize()));
     if (!font) return e;
-    const int outline = label.getOutlineWidth() > 0 ? label.getOutlineWidth() : 0;
+    const int outline =
+        label.getOutlineWidth() > 0 ? static_cast<int>(pixels(float(label.getOutlineWidth()))) : 0;
     SDL_Surface* s = outline > 0 ? renderOutlined(font, label, outline)
                                  : renderText(font, label.getString(), label.getTextColor(), 0);
     if (!s) {
@@ -102,8 +111,10 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
     e.width = s->w;
     e.height = s->h;
     e.outline = outline;
+    e.scale = scale_;
     SDL_FreeSurface(s);
     if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    if (e.texture && smooth_) SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
     return e;
 }
 

@@ -4,29 +4,71 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/backend/PngFile.h"
 
 namespace engine {
 namespace {
 
+// How much of each source pixel along one axis falls into each of `to` output pixels that
+// together span `from` source pixels: for output i, the first source pixel and the weights.
+struct Span {
+    int first = 0;
+    std::vector<float> weights;
+};
+std::vector<Span> spans(int from, int to) {
+    std::vector<Span> out(static_cast<size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double begin = i * step, end = (i + 1) * step;
+        Span& s = out[static_cast<size_t>(i)];
+        s.first = static_cast<int>(begin);
+        for (int k = s.first; k < from && k < end; ++k)
+            s.weights.push_back(static_cast<float>(
+                (std::min<double>(k + 1, end) - std::max<double>(k, begin)) / step));
+    }
+    return out;
+}
+
 // A new ARGB8888 surface (the renderers' own order: making the texture is then one copy) of w x h,
-// each pixel taken from the source pixel SDL's own scaled copies take (16.16 fixed-point steps,
-// starting half a step in). `src` is RGBA32: R, G, B, A in memory.
+// no larger than `src`, each pixel the average of the source pixels it covers, weighted by how
+// much of each it covers and by their opacity, so that lines and edges stay smooth where picking
+// one source pixel would break them up. `src` is RGBA32: R, G, B, A in memory.
 SDL_Surface* resample(SDL_Surface* src, int w, int h) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    const Uint64 stepX = (Uint64(src->w) << 16) / Uint64(w),
-                 stepY = (Uint64(src->h) << 16) / Uint64(h);
-    Uint64 posY = stepY / 2;
-    for (int y = 0; y < h; ++y, posY += stepY) {
-        const Uint8* row = static_cast<const Uint8*>(src->pixels) + (posY >> 16) * src->pitch;
+    const std::vector<Span> across = spans(src->w, w), down = spans(src->h, h);
+    // Rows averaged across first, in premultiplied colour.
+    std::vector<float> rows(size_t(src->h) * w * 4);
+    for (int y = 0; y < src->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(src->pixels) + y * src->pitch;
+        float* to = &rows[size_t(y) * w * 4];
+        for (int x = 0; x < w; ++x) {
+            const Span& s = across[size_t(x)];
+            float sum[4] = {0.f, 0.f, 0.f, 0.f};
+            for (size_t k = 0; k < s.weights.size(); ++k) {
+                const Uint8* p = row + (s.first + static_cast<int>(k)) * 4;
+                const float a = p[3] * s.weights[k];
+                sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += a;
+            }
+            std::copy(sum, sum + 4, to + x * 4);
+        }
+    }
+    const auto channel = [](float v) { return Uint32(std::min(v, 255.f) + 0.5f); };
+    for (int y = 0; y < h; ++y) {
+        const Span& s = down[size_t(y)];
         auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        Uint64 posX = stepX / 2;
-        for (int x = 0; x < w; ++x, posX += stepX) {
-            const Uint8* p = row + (posX >> 16) * 4;
-            to[x] =
-                (Uint32(p[3]) << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]);
+        for (int x = 0; x < w; ++x) {
+            float sum[4] = {0.f, 0.f, 0.f, 0.f};
+            for (size_t k = 0; k < s.weights.size(); ++k) {
+                const float* p = &rows[(size_t(s.first) + k) * w * 4 + size_t(x) * 4];
+                for (int c = 0; c < 4; ++c) sum[c] += p[c] * s.weights[k];
+            }
+            // Weights add up to one, so every value stays within 0..255 (colours within alpha).
+            const float unpremultiply = sum[3] > 0.f ? 1.f / sum[3] : 0.f;
+            to[x] = (channel(sum[3]) << 24) | (channel(sum[0] * unpremultiply) << 16) |
+                    (channel(sum[1] * unpremultiply) << 8) | channel(sum[2] * unpremultiply);
         }
     }
     return out;

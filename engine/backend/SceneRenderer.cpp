@@ -77,13 +77,15 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
     : renderer_(renderer),
       wholePixels_(isSoftware(renderer)),
       atDrawnSize_(storage.atDrawnSize),
-      textures_(renderer, std::move(storage.decoder), storage.opaqueFormat),
-      labels_(renderer, std::move(fonts)) {}
+      textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
+      labels_(renderer, std::move(fonts), storage.smooth) {}
 
 void SceneRenderer::sizePictures(int width, int height) {
     if (!atDrawnSize_) return;
-    textures_.setScale(
-        Director::shared().scaleFor(static_cast<float>(width), static_cast<float>(height)));
+    const float scale =
+        Director::shared().scaleFor(static_cast<float>(width), static_cast<float>(height));
+    textures_.setScale(scale);
+    labels_.setScale(scale);
 }
 
 bool SceneRenderer::isReady(const Node& scene) {
@@ -205,9 +207,10 @@ void SceneRenderer::collectSelf(const Node& node, const Look& look, DrawList& ou
         if (!e) return;
         Look shown = look;
         shown.opacity *= label->getTextColor().a / 255.f;
-        const float o = static_cast<float>(e->outline);
+        const float o = static_cast<float>(e->outline) / e->scale;
         add(node, {e->texture, e->id, e->width, e->height, false, false}, shown, -o, -o,
-            static_cast<float>(e->width), static_cast<float>(e->height), out);
+            static_cast<float>(e->width) / e->scale, static_cast<float>(e->height) / e->scale,
+            out);
     }
 }
 

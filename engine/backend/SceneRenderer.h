@@ -25,9 +25,10 @@ class PictureDecoder;
 
 // How a renderer keeps its pictures.
 struct PictureStorage {
-    bool atDrawnSize = false;  // at the size they are drawn at (never above their own)
+    bool atDrawnSize = false;  // at the size they are drawn at, labels too
     std::shared_ptr<PictureDecoder> decoder;  // decodes in the background; null: when first drawn
     uint32_t opaqueFormat = 0;  // the target's pixel format, for opaque pictures (TextureCache)
+    bool smooth = false;       // sampled linearly where drawn at another size
 };
 
 class SceneRenderer {
@@ -61,8 +62,8 @@ public:
     // rectangle is one copy of it plus the items above. ~SceneRenderer releases it.
     void keepResting(uint32_t format);
     ~SceneRenderer();
-    // Keeps pictures for a width x height pixel frame from now on (with PictureStorage
-    // atDrawnSize).
+    // Keeps pictures, and rasterises labels, for a width x height pixel frame from now on (with
+    // PictureStorage atDrawnSize).
     void sizePictures(int width, int height);
     LabelTextureCache& labels() { return labels_; }
     TextureCache& pictures() { return textures_; }

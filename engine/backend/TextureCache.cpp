@@ -16,11 +16,18 @@ namespace {
 
 double now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
+// Where a picture's twin at twice the design density lies, relative to the asset folders.
+const std::string kDoubleDensityFolder = "2x/";
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder,
-                           uint32_t opaqueFormat)
-    : renderer_(renderer), decoder_(std::move(decoder)), opaqueFormat_(opaqueFormat), now_(now()) {}
+                           uint32_t opaqueFormat, bool smooth)
+    : renderer_(renderer),
+      decoder_(std::move(decoder)),
+      opaqueFormat_(opaqueFormat),
+      smooth_(smooth),
+      now_(now()) {}
 
 SDL_Texture* TextureCache::textureOf(SDL_Surface* surface, bool opaque) {
     int bpp = 0;
@@ -48,13 +55,19 @@ void TextureCache::clear() {
     entries_.clear();
 }
 
-void TextureCache::setScale(float scale) { scale_ = scale > 0.f && scale < 1.f ? scale : 1.f; }
+void TextureCache::setScale(float scale) { scale_ = scale > 0.f ? scale : 1.f; }
+
+TextureCache::Source TextureCache::source(const Entry& e) const {
+    if (scale_ > 1.f && !e.twin.empty()) return {e.twin, std::min(scale_ / 2.f, 1.f)};
+    return {e.path, std::min(scale_, 1.f)};
+}
 
 TextureCache::Entry& TextureCache::entry(const std::string& name) {
     auto it = entries_.find(name);
     if (it == entries_.end()) {
         it = entries_.emplace(name, Entry{}).first;
         it->second.path = Resources::shared().fullPath(name);
+        it->second.twin = Resources::shared().fullPath(kDoubleDensityFolder + name);
         if (it->second.path.empty()) {
             logError("picture: \"%s\" not found", name.c_str());
             it->second.failed = true;
@@ -65,10 +78,10 @@ TextureCache::Entry& TextureCache::entry(const std::string& name) {
 }
 
 void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Result decoded,
-                           float scale) {
+                           const Source& from) {
     SDL_Surface* surface = decoded.surface;
     if (!surface) {
-        logError("picture: cannot decode \"%s\": %s", e.path.c_str(), decoded.error.c_str());
+        logError("picture: cannot decode \"%s\": %s", from.path.c_str(), decoded.error.c_str());
         e.failed = true;
         return;
     }
@@ -81,25 +94,27 @@ void TextureCache::install(Entry& e, const std::string& name, PictureDecoder::Re
         return;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (smooth_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     if (e.picture.texture) SDL_DestroyTexture(e.picture.texture);
     e.picture = {texture, newTextureId(), w, h, decoded.opaque, decoded.clear};
-    e.scale = scale;
+    e.madeFrom = from;
 }
 
 const TextureCache::Picture& TextureCache::picture(const std::string& name) {
     Entry& e = entry(name);
     if (!wanted(e)) return e.picture;
+    const Source from = source(e);
     if (e.picture.texture &&
         decoder_) {  // at another scale: keep drawing it until the new one is ready
-        decoder_->request(e.path, scale_);
+        decoder_->request(from.path, from.scale);
         return e.picture;
     }
-    if (decoder_ && decoder_->busy(e.path, scale_)) {
-        decoder_->wait(e.path, scale_);
+    if (decoder_ && decoder_->busy(from.path, from.scale)) {
+        decoder_->wait(from.path, from.scale);
         collectDecoded();
         if (!wanted(e)) return e.picture;
     }
-    install(e, name, PictureDecoder::decode(e.path, scale_), scale_);
+    install(e, name, PictureDecoder::decode(from.path, from.scale), from);
     return e.picture;
 }
 
@@ -107,13 +122,16 @@ const TextureCache::Picture* TextureCache::ifReady(const std::string& name) {
     Entry& e = entry(name);
     if (!wanted(e) || (e.picture.texture && !decoder_)) return &e.picture;
     if (!decoder_) return &picture(name);
-    decoder_->request(e.path, scale_);
+    const Source from = source(e);
+    decoder_->request(from.path, from.scale);
     return e.picture.texture ? &e.picture : nullptr;
 }
 
 void TextureCache::prefetch(const std::string& name) {
     Entry& e = entry(name);
-    if (decoder_ && wanted(e)) decoder_->request(e.path, scale_);
+    if (!decoder_ || !wanted(e)) return;
+    const Source from = source(e);
+    decoder_->request(from.path, from.scale);
 }
 
 void TextureCache::keep(const std::string& name) {
@@ -124,13 +142,14 @@ void TextureCache::collectDecoded() {
     now_ = now();
     if (!decoder_) return;
     for (PictureDecoder::Finished& f : decoder_->takeFinished()) {
+        const Source made{f.path, f.scale};
         auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const auto& kv) { return kv.second.path == f.path; });
-        if (it == entries_.end() || f.scale != scale_ || !wanted(it->second)) {
+                               [&](const auto& kv) { return source(kv.second) == made; });
+        if (it == entries_.end() || !wanted(it->second)) {
             SDL_FreeSurface(f.result.surface);  // released meanwhile, or made for an older size
             continue;
         }
-        install(it->second, it->first, f.result, f.scale);
+        install(it->second, it->first, f.result, made);
     }
 }
 

@@ -28,16 +28,18 @@ public:
 
     // Without a decoder, pictures are decoded on the calling thread when first asked for. With an
     // `opaqueFormat` (the format of the pixels drawn into), an opaque picture decoded in the
-    // background is kept in that format, so that it is copied without conversion.
+    // background is kept in that format, so that it is copied without conversion. Smooth textures
+    // are sampled linearly where they are drawn at another size.
     explicit TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecoder> decoder = nullptr,
-                          uint32_t opaqueFormat = 0);
+                          uint32_t opaqueFormat = 0, bool smooth = false);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // Pictures are stored at `scale` times their size (1 and above: as they are). A picture held
-    // at another scale is decoded again (in the background with a decoder) and its old texture
-    // drawn until the new one is ready.
+    // Pictures are stored at `scale` times their size, made from their twin at twice the design
+    // density ("2x/NAME", found through Resources) above 1 when there is one, and never above the
+    // size of the file they come from. A picture held at another scale is decoded again (in the
+    // background with a decoder) and its old texture drawn until the new one is ready.
     void setScale(float scale);
     float scale() const { return scale_; }
     // The picture of an asset name (found through Resources), decoded now, or waited for, when it
@@ -59,25 +61,36 @@ public:
     void clear();
 
 private:
+    // A file and the scale it is decoded at.
+    struct Source {
+        std::string path;
+        float scale = 1.f;
+        bool operator==(const Source&) const = default;
+    };
     struct Entry {
         std::string path;  // empty: not found
+        std::string twin;  // the picture at twice the density; empty: none
         Picture picture;
-        float scale = 0.f;    // the scale the texture was made at
+        Source madeFrom;      // what the texture was made from
         bool failed = false;  // logged once, never tried again
         double lastUsed = 0.0;
     };
     Entry& entry(const std::string& name);
+    // What the picture is made from at the current scale.
+    Source source(const Entry& e) const;
     // Gives the entry the texture of a decoded surface (taking the surface), or marks it failed.
-    void install(Entry& e, const std::string& name, PictureDecoder::Result decoded, float scale);
+    void install(Entry& e, const std::string& name, PictureDecoder::Result decoded,
+                 const Source& from);
     // The texture of a decoded surface: in opaqueFormat_ when it is opaque ARGB8888 and that format
     // keeps red, green and blue in the same bits.
     SDL_Texture* textureOf(SDL_Surface* surface, bool opaque);
     bool wanted(const Entry& e) const {
-        return !e.failed && !e.path.empty() && (!e.picture.texture || e.scale != scale_);
+        return !e.failed && !e.path.empty() && (!e.picture.texture || !(e.madeFrom == source(e)));
     }
     SDL_Renderer* renderer_;
     std::shared_ptr<PictureDecoder> decoder_;
     uint32_t opaqueFormat_;
+    bool smooth_;
     float scale_ = 1.f;
     std::unordered_map<std::string, Entry> entries_;
     double now_ = 0.0;  // seconds, taken once a frame

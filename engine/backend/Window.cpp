@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/OffscreenRenderer.h"
+#include "engine/backend/SdlKeys.h"
 #include "engine/backend/PictureDecoder.h"
 #include "engine/backend/SceneRenderer.h"
 #include "engine/core/Director.h"
@@ -104,6 +105,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx,
         choice->why.c_str());
     std::unique_ptr<Window> result(
         new Window(window, renderer, software, std::move(fonts), std::move(pictures)));
+    SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
     SDL_ShowWindow(window);
     result->updateFrameSize();
     return result;
@@ -125,7 +127,7 @@ Window::Window(SDL_Window* window, SDL_Renderer* renderer, bool software,
     SDL_Surface* pixels = software ? SDL_GetWindowSurface(window) : nullptr;
     const Uint32 format = pixels ? pixels->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     scene_ = std::make_unique<SceneRenderer>(
-        renderer, fonts, PictureStorage{true, std::move(pictures), pixels ? format : 0});
+        renderer, fonts, PictureStorage{true, std::move(pictures), pixels ? format : 0, true});
     scene_->keepResting(format);
 }
 
@@ -295,10 +297,13 @@ bool Window::handleEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_RESTORED) director.enterForeground();
         return event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                event.window.event == SDL_WINDOWEVENT_EXPOSED;
-    case SDL_KEYDOWN:
-        if (event.key.keysym.sym != SDLK_ESCAPE || event.key.repeat) return false;
-        director.back();
+    case SDL_KEYDOWN: {
+        KeyEvent key = keyFromSdl(event.key.keysym.sym);
+        if (key.key == Key::Unknown) return false;
+        key.repeat = event.key.repeat != 0;
+        director.keyPressed(key);
         return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button != SDL_BUTTON_LEFT) return false;
         mouseDown_ = true;

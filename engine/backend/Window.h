@@ -1,6 +1,6 @@
 // The game's window: an SDL2 window drawn by SDL's accelerated renderer or by its software renderer
 // on the window's own pixels; turns mouse, keyboard, resize and quit events into the director's
-// touches, back key, frame size and quit request. Only what changed is drawn and presented.
+// touches, keys, frame size and quit request. Only what changed is drawn and presented.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ class Window : public Renderer {
 public:
     // The longest a new scene shown without a transition waits for its pictures, in milliseconds.
     static constexpr uint64_t kLongestSceneWait = 250;
+    // The smallest window, in points: the design's texts stay readable (at least 0.36 pixels a
+    // unit) and every aspect from 1 : 3 to 3 : 1 still fits.
+    static constexpr int kMinimumWidth = 360;
+    static constexpr int kMinimumHeight = 480;
 
     // Chooses SDL's video driver before SDL starts: SDL_VIDEODRIVER when set, else "x11" when
     // DISPLAY is set; false with error "no display" otherwise.

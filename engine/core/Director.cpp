@@ -487,15 +487,6 @@ Button* Director::buttonAt(const Vec2& p) const {
     return nullptr;
 }
 
-void Director::back() {
-    auto fn = backHandler_;
-    if (fn) {
-        fn();
-        return;
-    }
-    keyPressed({Key::Escape});
-}
-
 bool Director::keyPressed(const KeyEvent& key) {
     if (isInTransition()) return false;
     auto scene = getRunningScene();

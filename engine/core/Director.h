@@ -108,9 +108,6 @@ public:
     // The enabled button that a touch beginning at p would press, or null when nothing there
     // takes it or something else (another button, a swallowing listener over p) takes it first.
     Button* buttonAt(const Vec2& p) const;
-    // The platform's "back" key; forwarded to the hook if one is set, else delivered as Escape.
-    void setBackHandler(std::function<void()> fn) { backHandler_ = std::move(fn); }
-    void back();
 
     // --- keys; ignored during a transition ---
     // Delivers a key to the running scene's key listeners, topmost first, until one takes it;
@@ -149,7 +146,6 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<ScenePtr> stack_;
     std::shared_ptr<Renderer> renderer_;
-    std::function<void()> backHandler_;
     Size designSize_{750.f, 1334.f};
     Size frameSize_{640.f, 960.f};
     double interval_ = 1.0 / 60.0;

@@ -143,10 +143,10 @@ TEST_F(BackendTest, WindowWithoutADisplaySaysSo) {
     EXPECT_EQ(Director::shared().renderer(), nullptr);
 
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(Backend::startWindow("Lantilo", {300.f, 500.f})) << Backend::error();
+    ASSERT_TRUE(Backend::startWindow("Lantilo", {400.f, 560.f})) << Backend::error();
     ASSERT_NE(Backend::window(), nullptr);
     EXPECT_EQ(Director::shared().renderer(), Backend::window());
-    EXPECT_EQ(Director::shared().getFrameSize(), Size(300.f, 500.f));
+    EXPECT_EQ(Director::shared().getFrameSize(), Size(400.f, 560.f));
     EXPECT_NE(dynamic_cast<NullAudio*>(&Audio::shared()), nullptr);  // OpenAL, silent or not
     oldDriver ? setenv("SDL_VIDEODRIVER", driver.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
     if (oldDisplay) setenv("DISPLAY", display.c_str(), 1);

@@ -90,7 +90,6 @@ protected:
     }
     void TearDown() override {
         Director::shared().reset();
-        Director::shared().setBackHandler(nullptr);
         window.reset();
         SDL_Quit();
     }
@@ -119,7 +118,7 @@ protected:
     std::vector<Seen> touches;
 };
 
-TEST_F(WindowTest, ResizingSetsTheDirectorsFrameSize) {
+TEST_F(WindowTest, ResizingSetsTheDirectorsFrameSizeDownToTheSmallestWindow) {
     Director& d = Director::shared();
     EXPECT_EQ(d.getFrameSize(), Size(640.f, 960.f));
     struct Case {
@@ -130,6 +129,10 @@ TEST_F(WindowTest, ResizingSetsTheDirectorsFrameSize) {
         window->pollEvents();
         EXPECT_EQ(d.getFrameSize(), Size(float(c.w), float(c.h)));
     }
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(window->sdlWindow(), &w, &h);
+    EXPECT_EQ(w, Window::kMinimumWidth);
+    EXPECT_EQ(h, Window::kMinimumHeight);
 }
 
 TEST_F(WindowTest, MouseBecomesTouchesInDesignCoordinates) {
@@ -157,17 +160,32 @@ TEST_F(WindowTest, MouseBecomesTouchesInDesignCoordinates) {
     EXPECT_TRUE(touches.empty());
 }
 
-TEST_F(WindowTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {
-    int backs = 0;
-    Director::shared().setBackHandler([&] { ++backs; });
+TEST_F(WindowTest, KeysReachTheScreenWithTheirRepeatsAndClosingAsksToQuit) {
+    std::vector<std::string> heard;
+    auto keys = std::make_shared<KeyListener>();
+    keys->onKey = [&heard](const KeyEvent& k) {
+        heard.push_back(std::to_string(static_cast<int>(k.key)) + (k.letter ? k.letter : '-') +
+                        (k.repeat ? "r" : ""));
+        return true;
+    };
+    scene->setKeyListener(keys);
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = SDLK_ESCAPE;
+    for (SDL_Keycode code : {SDLK_ESCAPE, SDLK_RIGHT, SDLK_RETURN, SDLK_d, SDLK_F5}) {
+        key.key.keysym.sym = code;
+        push(key);
+    }
+    key.key.keysym.sym = SDLK_SPACE;
+    key.key.repeat = 1;  // held down
     push(key);
-    key.key.repeat = 1;  // a held key sends back once
-    push(key);
-    window->pollEvents();
-    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(window->pollEvents());
+    const auto name = [](Key k, char letter = '-', const char* repeat = "") {
+        return std::to_string(static_cast<int>(k)) + letter + repeat;
+    };
+    EXPECT_EQ(heard, (std::vector<std::string>{name(Key::Escape), name(Key::Right),
+                                               name(Key::Enter), name(Key::Letter, 'd'),
+                                               name(Key::Space, '-', "r")}))
+        << "F5 names no key of the game";
     EXPECT_FALSE(Director::shared().quitRequested());
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -1,5 +1,5 @@
 // Keys: listeners topmost first, invisible ones skipped, none during a transition; touches told to
-// key listeners; the button a touch would press; the back key.
+// key listeners; the button a touch would press.
 #include "core_test_helpers.h"
 #include "engine/core/Button.h"
 #include "engine/core/Node.h"
@@ -61,18 +61,6 @@ TEST_F(KeyTest, TouchesAreToldToKeyListenersAndKeysWaitOutATransition) {
     frames(12);
     EXPECT_TRUE(Director::shared().keyPressed({Key::Enter}));
     EXPECT_EQ(heard, (Heard{"next key"}));
-}
-
-TEST_F(KeyTest, BackIsEscapeUnlessTheHostHandlesIt) {
-    scene->addChild(listening("screen", true));
-    Director::shared().back();
-    EXPECT_EQ(heard, (Heard{"screen key"}));
-    int backs = 0;
-    Director::shared().setBackHandler([&] { ++backs; });
-    Director::shared().back();
-    Director::shared().setBackHandler(nullptr);
-    EXPECT_EQ(backs, 1);
-    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(KeyTest, ButtonAtIsTheButtonATouchThereWouldPress) {
