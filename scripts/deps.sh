@@ -20,7 +20,7 @@ package_tools=(openjdk-17-jdk-headless python3 python3-pil dpkg-dev file)
 # Tests, benchmarks, fuzzers, the phone library's JVM tests, windows under Xvfb, the package checks.
 test_tools=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  clang libclang-rt-14-dev xvfb xauth fonts-noto-cjk fonts-dejavu-core
+  clang libclang-rt-14-dev xvfb xauth xdotool fonts-noto-cjk fonts-dejavu-core
   "${asset_tools[@]}" "${package_tools[@]}" lintian desktop-file-utils appstream
 )
 for arg in "$@"; do

@@ -3,18 +3,13 @@
 #include "engine/backend/OffscreenRenderer.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/backend/PngFile.h"
 #include "engine/backend/SceneRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/TempFile.h"
 
 namespace engine {
 
@@ -89,28 +84,7 @@ bool OffscreenRenderer::saveScreenshot(const std::string& pngPath) {
         logError("screenshot: nothing drawn, \"%s\" not written", pngPath.c_str());
         return false;
     }
-    // Written beside the target under a fresh name and renamed over it: a failed write never leaves
-    // a partial picture under the name, and no link or device at either name is written through.
-    TempFile partial;
-    if (!partial.create(pngPath, 0666)) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), partial.error().c_str());
-        return false;
-    }
-    const int fd = ::dup(partial.fd());
-    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!out && fd >= 0) ::close(fd);
-    std::string why = out ? "" : std::strerror(errno);
-    const bool written = out && PngFile::write(surface_, out, why);
-    if (out && std::fclose(out) != 0 && written) why = std::strerror(errno);
-    if (!written || !why.empty()) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), why.c_str());
-        return false;
-    }
-    if (!partial.replaceTarget()) {
-        logError("screenshot: cannot write \"%s\": %s", pngPath.c_str(), partial.error().c_str());
-        return false;
-    }
-    return true;
+    return PngFile::save(surface_, pngPath);
 }
 
 Color4B OffscreenRenderer::pixel(int x, int y) {

@@ -1,11 +1,17 @@
-// PNG pictures read into and written from SDL surfaces with libpng itself.
+// PNG pictures read into and written from SDL surfaces with libpng, and PNG files saved whole.
 #include "engine/backend/PngFile.h"
 
 #include <SDL.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/TempFile.h"
 
 namespace engine {
 namespace {
@@ -124,6 +130,29 @@ bool PngFile::write(SDL_Surface* surface, std::FILE* out, std::string& error) {
         return false;
     }
     return ok;
+}
+
+bool PngFile::save(SDL_Surface* surface, const std::string& path) {
+    TempFile partial;
+    if (!partial.create(path, 0666)) {
+        logError("screenshot: cannot write \"%s\": %s", path.c_str(), partial.error().c_str());
+        return false;
+    }
+    const int fd = ::dup(partial.fd());
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out && fd >= 0) ::close(fd);
+    std::string why = out ? "" : std::strerror(errno);
+    const bool written = out && PngFile::write(surface, out, why);
+    if (out && std::fclose(out) != 0 && written) why = std::strerror(errno);
+    if (!written || !why.empty()) {
+        logError("screenshot: cannot write \"%s\": %s", path.c_str(), why.c_str());
+        return false;
+    }
+    if (!partial.replaceTarget()) {
+        logError("screenshot: cannot write \"%s\": %s", path.c_str(), partial.error().c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

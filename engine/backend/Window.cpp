@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/OffscreenRenderer.h"
+#include "engine/backend/PngFile.h"
 #include "engine/backend/SdlKeys.h"
 #include "engine/backend/PictureDecoder.h"
 #include "engine/backend/SceneRenderer.h"
@@ -261,7 +262,25 @@ void Window::check(int width, int height) {
              static_cast<unsigned long long>(Director::shared().frames()), differ);
 }
 
+// The window's own pixels, as the player sees them (at the output's pixels); drawn again in
+// software only when the renderer keeps no copy of its frame.
 bool Window::saveScreenshot(const std::string& pngPath) {
+    drawFrame();
+    if (software_) {
+        SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+        if (pixels) return PngFile::save(pixels, pngPath);
+    } else if (target_) {
+        SDL_Surface* pixels =
+            SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, target_);
+        const bool read = pixels && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                         pixels->pixels, pixels->pitch) == 0;
+        SDL_SetRenderTarget(renderer_, previous);
+        const bool written = read && PngFile::save(pixels, pngPath);
+        if (pixels) SDL_FreeSurface(pixels);
+        if (read) return written;
+    }
     OffscreenRenderer offscreen(fonts_);
     offscreen.drawFrame();
     return offscreen.saveScreenshot(pngPath);

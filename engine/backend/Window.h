@@ -56,7 +56,7 @@ public:
     bool isWaiting() const override { return waitingSince_ != 0; }
     // Starts decoding a picture a node has been given.
     void prefetch(const std::string& name);
-    // Draws the current frame once more in software and writes it as PNG.
+    // Writes the window's pixels, as shown, as PNG.
     bool saveScreenshot(const std::string& pngPath) override;
 
     // Handles every waiting event; true when any of them changes what is shown.

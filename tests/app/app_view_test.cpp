@@ -1,7 +1,8 @@
 // Every screen at every aspect from 1 : 3 to 3 : 1: each visible tile, button and label lies inside
-// the frame, by the bounds the scene dump gives in frame pixels.
+// the frame, and the backdrops reach its edges, by the bounds the scene dump gives in frame pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ void outside(const nlohmann::json& node, bool shown, float w, float h, int& chec
     for (const auto& child : node["children"]) outside(child, shown, w, h, checked, out);
 }
 
+// The shown backdrops of a dump that leave part of the frame uncovered: the felt, the splash and
+// the dimming shades cover it all; the table rail and its copies span its width.
+void uncovered(const nlohmann::json& node, bool shown, float w, float h, float& railLeft,
+               float& railRight, std::vector<std::string>& out) {
+    shown = shown && node.value("visible", false);
+    if (!shown) return;
+    const std::string name = node.value("name", "");
+    const auto& b = node["bounds"];
+    const float x = b[0], y = b[1], bw = b[2], bh = b[3];
+    constexpr float kPixel = 1.f;
+    const bool backdrop = name == "bg" || name == "shade" || node.value("picture", "") == "loading.png";
+    if (backdrop && (x > kPixel || y > kPixel || x + bw < w - kPixel || y + bh < h - kPixel))
+        out.push_back(name + " " + b.dump());
+    if (name == "tableRail" || name == "tableRailPart") {
+        railLeft = std::min(railLeft, x);
+        railRight = std::max(railRight, x + bw);
+    }
+    for (const auto& child : node["children"]) uncovered(child, shown, w, h, railLeft, railRight, out);
+}
+
 TEST(AppView, EveryTileButtonAndLabelOfEveryScreenIsInsideTheFrameAtEveryAspect) {
     const struct {
         int w, h;
@@ -89,6 +110,15 @@ TEST(AppView, EveryTileButtonAndLabelOfEveryScreenIsInsideTheFrameAtEveryAspect)
             EXPECT_EQ(out, std::vector<std::string>{});
             if (std::string(screen.dump) != "splash") EXPECT_GT(checked, 0);
             if (std::string(screen.dump) == "board") EXPECT_GE(checked, 100) << "the tiles";
+            float railLeft = 1e9f, railRight = -1e9f;
+            std::vector<std::string> bare;
+            uncovered(dump, true, static_cast<float>(size.w), static_cast<float>(size.h), railLeft,
+                      railRight, bare);
+            EXPECT_EQ(bare, std::vector<std::string>{}) << "backdrops reach the frame's edges";
+            if (railRight > railLeft) {
+                EXPECT_LE(railLeft, 0.5f);
+                EXPECT_GE(railRight, size.w - 0.5f);
+            }
         }
     }
 }
