@@ -62,6 +62,16 @@ wait 0.5" "$stored_game"
 press btnVideo
 reward
 wait 0.5"
+  TIME_URL="" shoot "$lang" "$region" leave-asks "wait 2
+key Escape
+wait 0.3"
+  TIME_URL="" shoot "$lang" "$region" keyboard "wait 2
+key Return
+key Return
+wait 1
+key Right
+key Right
+key space" "$stored_game"
   TIME_URL="" shoot "$lang" "$region" settings "wait 2
 press btnSet
 wait 1"
