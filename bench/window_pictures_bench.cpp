@@ -2,9 +2,8 @@
 // to those pixels (each averaged over the picture's pixels it covers), on a decoder thread; the
 // felt and a tile, from the picture itself at 640 x 960 and from its twin at twice the density in
 // a window just over one pixel a unit. In process CPU time.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <string>
 
@@ -24,9 +23,13 @@ void decode(benchmark::State& state, const std::string& path, float scale) {
 }
 
 // 640 x 960: 0.72 pixels a unit.
-void BM_FeltAt640x960(benchmark::State& s) { decode(s, kRes + "/Public/bg_felt.png", 960.f / 1334.f); }
+void BM_FeltAt640x960(benchmark::State& s) {
+    decode(s, kRes + "/Public/bg_felt.png", 960.f / 1334.f);
+}
 void BM_FeltAsItIs(benchmark::State& s) { decode(s, kRes + "/Public/bg_felt.png", 1.f); }
-void BM_TileAt640x960(benchmark::State& s) { decode(s, kRes + "/SceneGame/mj0.png", 960.f / 1334.f); }
+void BM_TileAt640x960(benchmark::State& s) {
+    decode(s, kRes + "/SceneGame/mj0.png", 960.f / 1334.f);
+}
 BENCHMARK(BM_FeltAt640x960)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeltAsItIs)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileAt640x960)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

@@ -209,8 +209,7 @@ void SceneRenderer::collectSelf(const Node& node, const Look& look, DrawList& ou
         shown.opacity *= label->getTextColor().a / 255.f;
         const float o = static_cast<float>(e->outline) / e->scale;
         add(node, {e->texture, e->id, e->width, e->height, false, false}, shown, -o, -o,
-            static_cast<float>(e->width) / e->scale, static_cast<float>(e->height) / e->scale,
-            out);
+            static_cast<float>(e->width) / e->scale, static_cast<float>(e->height) / e->scale, out);
     }
 }
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/backend/OffscreenRenderer.h"
-#include "engine/backend/PngFile.h"
-#include "engine/backend/SdlKeys.h"
 #include "engine/backend/PictureDecoder.h"
+#include "engine/backend/PngFile.h"
 #include "engine/backend/SceneRenderer.h"
+#include "engine/backend/SdlKeys.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
@@ -274,8 +274,9 @@ bool Window::saveScreenshot(const std::string& pngPath) {
             SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
         SDL_SetRenderTarget(renderer_, target_);
-        const bool read = pixels && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                                         pixels->pixels, pixels->pitch) == 0;
+        const bool read =
+            pixels && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           pixels->pixels, pixels->pitch) == 0;
         SDL_SetRenderTarget(renderer_, previous);
         const bool written = read && PngFile::save(pixels, pngPath);
         if (pixels) SDL_FreeSurface(pixels);

@@ -73,14 +73,16 @@ void uncovered(const nlohmann::json& node, bool shown, float w, float h, float& 
     const auto& b = node["bounds"];
     const float x = b[0], y = b[1], bw = b[2], bh = b[3];
     constexpr float kPixel = 1.f;
-    const bool backdrop = name == "bg" || name == "shade" || node.value("picture", "") == "loading.png";
+    const bool backdrop =
+        name == "bg" || name == "shade" || node.value("picture", "") == "loading.png";
     if (backdrop && (x > kPixel || y > kPixel || x + bw < w - kPixel || y + bh < h - kPixel))
         out.push_back(name + " " + b.dump());
     if (name == "tableRail" || name == "tableRailPart") {
         railLeft = std::min(railLeft, x);
         railRight = std::max(railRight, x + bw);
     }
-    for (const auto& child : node["children"]) uncovered(child, shown, w, h, railLeft, railRight, out);
+    for (const auto& child : node["children"])
+        uncovered(child, shown, w, h, railLeft, railRight, out);
 }
 
 TEST(AppView, EveryTileButtonAndLabelOfEveryScreenIsInsideTheFrameAtEveryAspect) {

@@ -43,8 +43,10 @@ long differingPixels(const std::string& a, const std::string& b) {
         SDL_Surface* pb = SDL_ConvertSurfaceFormat(loadedB, SDL_PIXELFORMAT_RGB888, 0);
         differ = 0;
         for (int y = 0; y < pa->h; ++y) {
-            const auto* ra = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(pa->pixels) + y * pa->pitch);
-            const auto* rb = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(pb->pixels) + y * pb->pitch);
+            const auto* ra =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(pa->pixels) + y * pa->pitch);
+            const auto* rb =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(pb->pixels) + y * pb->pitch);
             for (int x = 0; x < pa->w; ++x) differ += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
         }
         SDL_FreeSurface(pa);
@@ -56,7 +58,8 @@ long differingPixels(const std::string& a, const std::string& b) {
 }
 
 TEST(WindowResize, RoundTripsThroughEveryShapeShowTheSamePixelsAgain) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") !=
+        0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     for (const char* renderer : {"software", "gpu"}) {
         SCOPED_TRACE(renderer);
@@ -74,8 +77,8 @@ TEST(WindowResize, RoundTripsThroughEveryShapeShowTheSamePixelsAgain) {
             "for s in '1800 600' '400 1000' '1080 1400' '300 900' '640 960'; do "
             "xdotool windowsize \"$w\" $s; sleep 0.4; done";
         std::ofstream(d + "/session.sh")
-            << "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 " << LANTILO_BIN << " --renderer " << renderer
-            << " --data-dir " << d << " --script " << d << "/resize.script > " << d
+            << "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 " << LANTILO_BIN << " --renderer "
+            << renderer << " --data-dir " << d << " --script " << d << "/resize.script > " << d
             << "/window.log 2>&1 &\ngame=$!\n"
             << "for f in menu_fresh dialog_fresh; do\n"
             << "  for i in $(seq 300); do [ -f " << d << "/$f.png ] && break; sleep 0.1; done\n"
@@ -86,7 +89,8 @@ TEST(WindowResize, RoundTripsThroughEveryShapeShowTheSamePixelsAgain) {
                                 "/session.sh > " + d + "/session.log 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0) << readAll(d + "/window.log") << readAll(d + "/session.log");
+        ASSERT_EQ(WEXITSTATUS(status), 0)
+            << readAll(d + "/window.log") << readAll(d + "/session.log");
         EXPECT_EQ(differingPixels(d + "/menu_fresh.png", d + "/menu_back.png"), 0) << "the menu";
         EXPECT_EQ(differingPixels(d + "/dialog_fresh.png", d + "/dialog_back.png"), 0)
             << "the lost stage's dialog over the board";

@@ -182,9 +182,9 @@ TEST_F(WindowTest, KeysReachTheScreenWithTheirRepeatsAndClosingAsksToQuit) {
     const auto name = [](Key k, char letter = '-', const char* repeat = "") {
         return std::to_string(static_cast<int>(k)) + letter + repeat;
     };
-    EXPECT_EQ(heard, (std::vector<std::string>{name(Key::Escape), name(Key::Right),
-                                               name(Key::Enter), name(Key::Letter, 'd'),
-                                               name(Key::Space, '-', "r")}))
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{name(Key::Escape), name(Key::Right), name(Key::Enter),
+                                        name(Key::Letter, 'd'), name(Key::Space, '-', "r")}))
         << "F5 names no key of the game";
     EXPECT_FALSE(Director::shared().quitRequested());
     SDL_Event quit{};
