@@ -25,10 +25,10 @@ class PictureDecoder;
 
 // How a renderer keeps its pictures.
 struct PictureStorage {
-    bool atDrawnSize = false;  // at the size they are drawn at, labels too
+    bool atDrawnSize = false;                 // at the size they are drawn at, labels too
     std::shared_ptr<PictureDecoder> decoder;  // decodes in the background; null: when first drawn
     uint32_t opaqueFormat = 0;  // the target's pixel format, for opaque pictures (TextureCache)
-    bool smooth = false;       // sampled linearly where drawn at another size
+    bool smooth = false;        // sampled linearly where drawn at another size
 };
 
 class SceneRenderer {

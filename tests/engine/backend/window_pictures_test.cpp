@@ -107,8 +107,8 @@ TEST_F(WindowPicturesTest, AboveOnePixelAUnitAWindowDrawsTheTwinAtTwiceTheDensit
         const auto& picture = r->scene().pictures().picture("tile.png");
         if (c.window && s > 1.f) EXPECT_EQ(picture.width, int(20 * std::min(s / 2, 1.f)));
         auto lone = draw(c.window, "alone.png", 1.f, c.frame);
-        EXPECT_TRUE(near(lone->pixel(int(375.f * s), int(c.frame.height - 667.f * s)),
-                         {0, 200, 0, 255}))
+        EXPECT_TRUE(
+            near(lone->pixel(int(375.f * s), int(c.frame.height - 667.f * s)), {0, 200, 0, 255}))
             << "a picture without a twin is drawn from itself";
     }
 }
@@ -118,8 +118,9 @@ TEST_F(WindowPicturesTest, AWindowRasterisesLabelsAtItsPixels) {
         SCOPED_TRACE(frameScale);
         Director& d = Director::shared();
         d.setFrameSize(750.f * frameScale, 1334.f * frameScale);
-        auto renderer = std::make_shared<OffscreenRenderer>(
-            fontCache(), OffscreenRenderer::Drawing::EveryFrame, PictureStorage{true, nullptr, 0, true});
+        auto renderer =
+            std::make_shared<OffscreenRenderer>(fontCache(), OffscreenRenderer::Drawing::EveryFrame,
+                                                PictureStorage{true, nullptr, 0, true});
         d.setRenderer(renderer);
         auto scene = Scene::create();
         auto label = Label::create("Stage 12", kCjkFont, 40.f);
