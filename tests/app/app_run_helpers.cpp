@@ -17,13 +17,6 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<char*> cstrings(std::vector<std::string>& v) {
     std::vector<char*> out;
     for (auto& s : v) out.push_back(s.data());
@@ -80,13 +73,28 @@ GameRun runGameOnScriptFile(const std::string& dataDir, const std::string& scrip
     waitpid(pid, &raw, 0);
     GameRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.log = slurp(logFile);
+    run.log = readText(logFile);
     std::filesystem::remove(logFile);
     return run;
 }
 
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string losingBoard() {
+    std::string board;
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col)
+            board += static_cast<char>('0' + (row == 0 && col == 1 ? 0 : (row + 2 * col) % 5));
+    return board;
+}
+
 nlohmann::json readStore(const std::string& dataDir) {
-    std::string text = slurp(dataDir + "/store.json");
+    std::string text = readText(dataDir + "/store.json");
     if (text.empty()) return nlohmann::json::object();
     return nlohmann::json::parse(text);
 }
@@ -96,7 +104,7 @@ void writeStore(const std::string& dataDir, const nlohmann::json& store) {
 }
 
 nlohmann::json readJson(const std::string& path) {
-    const std::string text = slurp(path);
+    const std::string text = readText(path);
     return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
 }
 

@@ -29,6 +29,11 @@ GameRun runGame(const std::string& dataDir, const std::string& script,
 GameRun runGameOnScriptFile(const std::string& dataDir, const std::string& scriptFile,
                             const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
 nlohmann::json readStore(const std::string& dataDir);
+// A whole file as text; empty when it cannot be read.
+std::string readText(const std::string& path);
+// A full board text whose only move is the pair in the bottom-left corner: clearing it loses
+// stage 1.
+std::string losingBoard();
 // Writes the store file a run will start from.
 void writeStore(const std::string& dataDir, const nlohmann::json& store);
 // A JSON file (a scene dump); null when it is missing.

@@ -12,15 +12,6 @@ namespace {
 
 constexpr long long kNoon = 1766577600;  // 2025-12-24 12:00 UTC
 
-// A full board whose only move is the pair in the bottom-left corner: clearing it loses stage 1.
-std::string losingBoard() {
-    std::string board;
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col)
-            board += static_cast<char>('0' + (row == 0 && col == 1 ? 0 : (row + 2 * col) % 5));
-    return board;
-}
-
 struct Screen {
     const char* dump;
     const char* shows;  // a node (or picture) shown in it, so the dump is of the screen meant

@@ -28,13 +28,6 @@ std::string boardWithAFallAndAShift() {
     return board;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(WindowDrawing, EveryFrameDrawnByChangesIsTheWholeFrame) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -58,7 +51,7 @@ TEST(WindowDrawing, EveryFrameDrawnByChangesIsTheWholeFrame) {
             game.path() + " --script " + script + " > " + log + " 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        const std::string text = readAll(log);
+        const std::string text = readText(log);
         ASSERT_EQ(WEXITSTATUS(status), 0) << text;
         EXPECT_NE(text.find(std::string("renderer: ") + renderer), std::string::npos) << text;
         std::smatch m;

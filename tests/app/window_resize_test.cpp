@@ -16,22 +16,6 @@
 
 namespace {
 
-// A full board whose only move is the pair in the bottom-left corner: clearing it loses stage 1.
-std::string losingBoard() {
-    std::string board;
-    for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 10; ++col)
-            board += static_cast<char>('0' + (row == 0 && col == 1 ? 0 : (row + 2 * col) % 5));
-    return board;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Pixels (in 32-bit RGB) that differ between two PNG files; -1 when either is missing or their
 // sizes differ.
 long differingPixels(const std::string& a, const std::string& b) {
@@ -90,7 +74,7 @@ TEST(WindowResize, RoundTripsThroughEveryShapeShowTheSamePixelsAgain) {
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0)
-            << readAll(d + "/window.log") << readAll(d + "/session.log");
+            << readText(d + "/window.log") << readText(d + "/session.log");
         EXPECT_EQ(differingPixels(d + "/menu_fresh.png", d + "/menu_back.png"), 0) << "the menu";
         EXPECT_EQ(differingPixels(d + "/dialog_fresh.png", d + "/dialog_back.png"), 0)
             << "the lost stage's dialog over the board";
