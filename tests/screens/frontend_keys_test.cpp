@@ -11,6 +11,7 @@
 #include "screens/LayerTip.h"
 #include "screens/LayerVideoFinish.h"
 #include "screens/SceneGame.h"
+#include "screens/SceneLoading.h"
 #include "screens/SceneMain.h"
 #include "screens/ScenePause.h"
 
@@ -44,6 +45,15 @@ protected:
         return find<SceneMain>();
     }
 };
+
+TEST_F(FrontendKeysTest, KeysOnTheSplashChangeNothing) {
+    runScene(SceneLoading::createScene());
+    for (engine::Key k : {engine::Key::Escape, engine::Key::Enter, engine::Key::Down})
+        EXPECT_FALSE(send(k));
+    step(SceneLoading::SPLASH_SECONDS + SceneLoading::FADE_SECONDS + 0.1);
+    EXPECT_NE(find<SceneMain>(), nullptr) << "the menu comes as ever";
+    EXPECT_FALSE(engine::Director::shared().quitRequested());
+}
 
 TEST_F(FrontendKeysTest, MenuFocusFollowsTheArrowsAndEnterPressesLikeAFinger) {
     auto menu = openMenu();
