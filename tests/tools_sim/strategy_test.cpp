@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "tests/tools_sim/sim_test_helpers.h"
@@ -115,6 +118,30 @@ TEST(PlayerStrength, LookaheadBeatsGreedyOnTheSameDeals) {
     playAll(sim::StrategyKind::Lookahead, &lookaheadScore, &lookaheadTiles);
     EXPECT_GT(lookaheadScore, greedyScore);
     EXPECT_LT(lookaheadTiles, greedyTiles);
+}
+
+// FNV-1a, 64 bits, as hex: the same on every platform.
+std::string hashOf(const std::vector<std::string>& lines) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const std::string& line : lines)
+        for (const unsigned char c : line + "\n") hash = (hash ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The lookahead's every choice on fixed deals and a fixed seed, as a hash of the move lines (the
+// group played, the board, score and stars after it). Making the player faster must leave it;
+// a change to its search changes it on purpose, and the new value is recorded with the reason.
+TEST(LookaheadStrategy, PlaysTheRecordedMovesForAFixedSeed) {
+    const sim::GamePlayer player({sim::StrategyKind::Lookahead, 2024, 2, false, 0, false});
+    std::vector<std::string> moves;
+    for (int i = 0; i < 3; ++i) {
+        const sim::GameResult r = player.play(i, &moves);
+        ASSERT_NE(r.end, sim::GameResult::End::Failed) << r.error;
+    }
+    EXPECT_GT(moves.size(), 100u);
+    EXPECT_EQ(hashOf(moves), "81f2569418d5c64e") << moves.size() << " moves";
 }
 
 }  // namespace
