@@ -56,6 +56,16 @@ struct GroupInfo {
 };
 using GroupInfos = FixedList<GroupInfo, kCells / 2>;
 
+// A set of cells as bits: bit i for cell i.
+using CellBits = unsigned __int128;
+
+// The groups as groups() lists them, each with its cells: what a player that clears many groups
+// ahead needs to clear one without searching for it again.
+struct GroupSet {
+    GroupInfos infos;
+    std::array<CellBits, kCells / 2> cells;  // cells[i]: the cells of infos[i]
+};
+
 class Board {
 public:
     static constexpr int cellOf(int row, int col) { return row * kCols + col; }
@@ -84,12 +94,19 @@ public:
     // True when the tile has no orthogonal neighbour of its kind.
     bool isIsolated(int cell) const;
     GroupInfos groups() const;
+    // The same groups with their cells, written into `set`.
+    void listGroups(GroupSet& set) const;
     bool hasMove() const;
     MoveTest findMove() const;
 
     // Removes the cells (a group, or the one hammered tile, still live): the tiles above fall, then
     // columns right of an emptied one shift left. Returns what moved.
     Collapse clear(const CellList& cells);
+    // Removes group `index` of `groups` (this board's groups as listGroups() lists them) as clear()
+    // does, without listing what moved, and writes the new board's groups into `after` (another
+    // set), searching again only around the columns that changed: for players that clear many
+    // groups ahead.
+    void removeGroup(const GroupSet& groups, size_t index, GroupSet& after);
     // Swaps every live tile's kind with a drawn one's (the draw may be itself), in reading order.
     // Returns the live cells in that order.
     CellList shuffle(RandomSource& random);
@@ -101,9 +118,11 @@ public:
 
 private:
     void collectGroup(int cell, std::array<bool, kCells>& visited, CellList& group) const;
-    void computeFalls(const CellList& cells, Collapse& collapse) const;
-    void computeShifts(Collapse& collapse) const;
-    void apply(const MoveList& moves);
+    // Removes `cells`, whose columns are the bits of `columns`: the falls, then the shifts, each
+    // move made as it is told to `moved(move, isShift)`. Returns the first column tiles shifted
+    // into, kCols when none did.
+    template <class Moved>
+    int fallAndShift(CellBits cells, unsigned columns, Moved moved);
 
     std::array<std::uint8_t, kCells> kinds_;
 };

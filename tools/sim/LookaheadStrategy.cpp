@@ -24,38 +24,45 @@ int clearGroup(rules::Board& board, int cell) {
 
 }  // namespace
 
-int LookaheadStrategy::rollout(rules::Board board, std::vector<int>& cells) {
-    const int saved = mostPlentifulKind(board);
+int LookaheadStrategy::rollout(rules::Board board, const rules::GroupSet& groups, int saved,
+                               std::vector<int>& cells) {
     int value = 0;
-    rules::GroupInfos groups = board.groups();
+    const rules::GroupSet* now = &groups;
+    rules::GroupSet* spare[2] = {&spareGroups_[0], &spareGroups_[1]};
     rules::FixedList<int, rules::kCells / 2> choice;
-    while (!groups.empty()) {
+    for (int turn = 0; !now->infos.empty(); ++turn) {
+        const rules::GroupInfos& infos = now->infos;
         choice.clear();
-        for (size_t i = 0; i < groups.size(); ++i)
-            if (groups[i].kind != saved) choice.push_back(static_cast<int>(i));
-        const rules::GroupInfo g =
-            choice.empty() ? groups[std::uniform_int_distribution<size_t>(0, groups.size() - 1)(random_)]
-                           : groups[choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random_)]];
-        value += clearGroup(board, g.cell);
-        cells.push_back(g.cell);
-        groups = board.groups();
+        for (size_t i = 0; i < infos.size(); ++i)
+            if (infos[i].kind != saved) choice.push_back(static_cast<int>(i));
+        const size_t chosen = choice.empty()
+                                  ? std::uniform_int_distribution<size_t>(0, infos.size() - 1)(random_)
+                                  : choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random_)];
+        value += rules::points(infos[chosen].size);
+        cells.push_back(infos[chosen].cell);
+        rules::GroupSet* after = spare[turn % 2];
+        board.removeGroup(*now, chosen, *after);
+        now = after;
     }
     return value + rules::bonus(board.tileCount(), rules::kBonusBase);
 }
 
 int LookaheadStrategy::chooseGroup(const rules::Board& board) {
-    const rules::GroupInfos groups = board.groups();
-    if (groups.empty()) return -1;
+    board.listGroups(groups_);
+    if (groups_.infos.empty()) return -1;
     if (!(board == expected_) || bestLine_.empty()) {
         bestLine_.clear();
         bestValue_ = -1;
     }
     std::vector<int> line;
-    for (const rules::GroupInfo& g : groups) {
+    for (size_t i = 0; i < groups_.infos.size(); ++i) {
+        const rules::GroupInfo& g = groups_.infos[i];
+        rules::Board next = board;
+        next.removeGroup(groups_, i, nextGroups_);
+        const int saved = mostPlentifulKind(next);
         for (int r = 0; r < rollouts_; ++r) {
-            rules::Board next = board;
             line.assign(1, g.cell);
-            const int value = clearGroup(next, g.cell) + rollout(next, line);
+            const int value = rules::points(g.size) + rollout(next, nextGroups_, saved, line);
             if (value > bestValue_) {
                 bestValue_ = value;
                 bestLine_ = line;

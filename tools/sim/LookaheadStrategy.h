@@ -18,10 +18,10 @@ public:
     int chooseGroup(const rules::Board& board) override;
 
 private:
-    // Plays `board` to the end of the stage: groups of any kind but the most plentiful one at
-    // random while there are such, then any. Appends the cells played; returns the points made
-    // plus the bonus.
-    int rollout(rules::Board board, std::vector<int>& cells);
+    // Plays `board` (whose groups are `groups`) to the end of the stage: groups of any kind but
+    // `saved` (its most plentiful one) at random while there are such, then any. Appends the cells
+    // played; returns the points made plus the bonus.
+    int rollout(rules::Board board, const rules::GroupSet& groups, int saved, std::vector<int>& cells);
 
     std::mt19937_64 random_;
     int rollouts_;
@@ -29,6 +29,9 @@ private:
     rules::Board expected_;
     std::vector<int> bestLine_;
     int bestValue_ = -1;
+    // The groups of the board to choose on, of the board after a first move, and of a rollout's
+    // boards, listed in place.
+    rules::GroupSet groups_, nextGroups_, spareGroups_[2];
 };
 
 }  // namespace sim

@@ -123,6 +123,45 @@ TEST(RulesBoard, GroupListingAgreesWithTheGroupSearch) {
     }
 }
 
+// A full board of tiles of the first `kinds` kinds.
+Board dealtBoard(SeededRandom& random, int kinds) {
+    std::string text(100, '0');
+    for (char& c : text) c = static_cast<char>('0' + random.intIn(0, kinds - 1));
+    return *Board::fromText(text);
+}
+
+rules::CellBits bitsOf(const rules::CellList& cells) {
+    rules::CellBits bits = 0;
+    for (const int cell : cells) bits |= rules::CellBits{1} << cell;
+    return bits;
+}
+
+// Removing groups one after the other with the relisting of the changed columns leaves the board
+// the game's clear leaves and the groups a fresh listing finds, each with its search's cells; on
+// boards of few kinds (large groups, whole columns emptied and shifted) as of many.
+TEST(RulesBoard, RemovingAGroupRelistsTheGroupsAFreshListingFinds) {
+    SeededRandom random(5);
+    for (int round = 0; round < 300; ++round) {
+        Board board = dealtBoard(random, random.intIn(1, 5));
+        rules::GroupSet groups, after;
+        board.listGroups(groups);
+        while (!groups.infos.empty()) {
+            const size_t index = static_cast<size_t>(random.intIn(0, static_cast<int>(groups.infos.size()) - 1));
+            Board cleared = board;
+            cleared.clear(board.group(groups.infos[index].cell));
+            const std::string before = board.text();
+            board.removeGroup(groups, index, after);
+            ASSERT_EQ(board.text(), cleared.text()) << before;
+            rules::GroupSet fresh;
+            board.listGroups(fresh);
+            ASSERT_EQ(after.infos, fresh.infos) << before;
+            for (size_t i = 0; i < after.infos.size(); ++i)
+                ASSERT_TRUE(after.cells[i] == bitsOf(board.group(after.infos[i].cell))) << before << " group " << i;
+            std::swap(groups, after);
+        }
+    }
+}
+
 struct CollapseCase {
     const char* what;
     Picture before;
