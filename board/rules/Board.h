@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/rules/CellBits.h"
 #include "board/rules/FixedList.h"
 #include "board/rules/RandomSource.h"
 #include "board/rules/Rules.h"
@@ -56,16 +57,6 @@ struct GroupInfo {
 };
 using GroupInfos = FixedList<GroupInfo, kCells / 2>;
 
-// A set of cells as bits: bit i for cell i.
-using CellBits = unsigned __int128;
-
-// The groups as groups() lists them, each with its cells: what a player that clears many groups
-// ahead needs to clear one without searching for it again.
-struct GroupSet {
-    GroupInfos infos;
-    std::array<CellBits, kCells / 2> cells;  // cells[i]: the cells of infos[i]
-};
-
 class Board {
 public:
     static constexpr int cellOf(int row, int col) { return row * kCols + col; }
@@ -81,8 +72,11 @@ public:
     static Board deal(RandomSource& random);
     std::string text() const;
 
-    int kindAt(int cell) const { return kinds_[cell]; }
-    bool isLive(int cell) const { return kinds_[cell] != kEmptyKind; }
+    int kindAt(int cell) const {
+        const int code = codeAt(bitOfCell(cell));
+        return code ? code - 1 : kEmptyKind;
+    }
+    bool isLive(int cell) const { return codeAt(bitOfCell(cell)) != 0; }
     // The cell at (row, col) when it holds a tile; -1 off the board or on an empty cell.
     int liveCellAt(int row, int col) const;
     int tileCount() const;
@@ -94,19 +88,37 @@ public:
     // True when the tile has no orthogonal neighbour of its kind.
     bool isIsolated(int cell) const;
     GroupInfos groups() const;
-    // The same groups with their cells, written into `set`.
-    void listGroups(GroupSet& set) const;
     bool hasMove() const;
     MoveTest findMove() const;
 
     // Removes the cells (a group, or the one hammered tile, still live): the tiles above fall, then
     // columns right of an emptied one shift left. Returns what moved.
     Collapse clear(const CellList& cells);
-    // Removes group `index` of `groups` (this board's groups as listGroups() lists them) as clear()
-    // does, without listing what moved, and writes the new board's groups into `after` (another
-    // set), searching again only around the columns that changed: for players that clear many
-    // groups ahead.
-    void removeGroup(const GroupSet& groups, size_t index, GroupSet& after);
+
+    // For players that play many moves ahead, cells as bits: the tiles of kind `kind` (the empty
+    // cells for kEmptyKind); the starts of the groups of two or more, the tiles of a group with
+    // none of the group left of them or below them (one or more a group, its first cell among
+    // them); the group holding a live `cell`; and the removal of cells as clear() does it,
+    // without listing what moved.
+    CellBits tilesOf(int kind) const {
+        if (kind == kEmptyKind) return kAllCells & ~live();
+        // The cells whose planes hold the bits of the kind's code: a plane or, flipped, its
+        // complement. The code has a bit set, so its plane, never flipped, keeps out every cell
+        // without a tile and every guard bit.
+        const std::array<CellBits, kCodePlanes>& flips = kPlaneFlips[kind];
+        return (codePlanes_[0] ^ flips[0]) & (codePlanes_[1] ^ flips[1]) &
+               (codePlanes_[2] ^ flips[2]);
+    }
+    CellBits groupStarts() const {
+        // One with an equal neighbour right or above, and none left or below.
+        const CellBits right = sameAsNeighbour<1>(), above = sameAsNeighbour<kBitStride>();
+        return (right | above) & ~(right << 1) & ~(above << kBitStride);
+    }
+    CellBits groupOf(int cell) const { return spread(cellBit(cell), tilesOf(kindAt(cell))); }
+    void remove(CellBits cells) {
+        fall(cells);
+        if (const unsigned emptied = emptiedColumns(cells)) closeUp(emptied);
+    }
     // Swaps every live tile's kind with a drawn one's (the draw may be itself), in reading order.
     // Returns the live cells in that order.
     CellList shuffle(RandomSource& random);
@@ -117,14 +129,77 @@ public:
     bool operator==(const Board&) const = default;
 
 private:
-    void collectGroup(int cell, std::array<bool, kCells>& visited, CellList& group) const;
-    // Removes `cells`, whose columns are the bits of `columns`: the falls, then the shifts, each
-    // move made as it is told to `moved(move, isShift)`. Returns the first column tiles shifted
-    // into, kCols when none did.
-    template <class Moved>
-    int fallAndShift(CellBits cells, unsigned columns, Moved moved);
+    // A cell's code: its tile's kind plus one, 0 for an empty cell.
+    static constexpr int kCodePlanes = 3;  // bits of a code
+    static_assert(kKinds < 1 << kCodePlanes && kCodePlanes == 3);
+    // kPlaneFlips[kind][plane]: every cell where the kind's code lacks the plane's bit, else none.
+    static constexpr std::array<std::array<CellBits, kCodePlanes>, kKinds> kPlaneFlips = [] {
+        std::array<std::array<CellBits, kCodePlanes>, kKinds> flips{};
+        for (int kind = 0; kind < kKinds; ++kind)
+            for (int plane = 0; plane < kCodePlanes; ++plane)
+                flips[kind][plane] = (kind + 1) >> plane & 1 ? 0 : ~CellBits{0};
+        return flips;
+    }();
 
-    std::array<std::uint8_t, kCells> kinds_;
+    int codeAt(int bit) const {
+        return static_cast<int>(codePlanes_[0].has(bit)) |
+               static_cast<int>(codePlanes_[1].has(bit)) << 1 |
+               static_cast<int>(codePlanes_[2].has(bit)) << 2;
+    }
+    CellBits live() const { return codePlanes_[0] | codePlanes_[1] | codePlanes_[2]; }
+
+    void put(int cell, int kind);
+    // The tiles whose neighbour kStep bits on has their code; a neighbour off the row lands on
+    // a guard bit, or off the board, where every code is 0.
+    template <int kStep>
+    CellBits sameAsNeighbour() const {
+        const CellBits differ = (codePlanes_[0] ^ (codePlanes_[0] >> kStep)) |
+                                (codePlanes_[1] ^ (codePlanes_[1] >> kStep)) |
+                                (codePlanes_[2] ^ (codePlanes_[2] >> kStep));
+        return live() & ~differ;
+    }
+    // Changes every plane by `change`, written out.
+    template <class Change>
+    void changeEachSet(Change change) {
+        codePlanes_[0] = change(codePlanes_[0]);
+        codePlanes_[1] = change(codePlanes_[1]);
+        codePlanes_[2] = change(codePlanes_[2]);
+    }
+    // Adds the tiles of `tiles` (the group's kind) reached from `cell`, depth first.
+    void collectGroup(int cell, CellBits tiles, std::array<bool, kCells>& visited,
+                      CellList& group) const;
+    // Removes the live cells `removed`, the tiles above them falling: row by row from the highest
+    // holding removed cells, the cells above that row's removed ones come one row down, in every
+    // set (the rows below are not moved, so their removed cells stay where they were).
+    void fall(CellBits removed) {
+        for (CellBits rest = removed; rest;) {
+            const int rowStart = bits::highest(rest) / kBitStride * kBitStride;
+            const CellBits row = rest >> rowStart << rowStart;
+            const CellBits above = cellsAbove(row);
+            changeEachSet([&](CellBits cells) {
+                return (cells & ~(row | above)) | ((cells & above) >> kBitStride);
+            });
+            rest &= ~row;
+        }
+    }
+    // After the falls, the columns the removal emptied: those whose bottom tile it took.
+    unsigned emptiedColumns(CellBits removed) const {
+        return static_cast<unsigned>(removed & kBottomRow & ~live());
+    }
+    // Each emptied column, from the rightmost, takes the columns right of it one column left.
+    void closeUp(unsigned emptied) {
+        for (unsigned rest = emptied; rest;) {
+            const int col = 31 - __builtin_clz(rest);
+            rest &= ~(1u << col);
+            const CellBits right = col + 1 < kCols ? kColumnsFrom[col + 1] : CellBits{0};
+            changeEachSet([&](CellBits cells) {
+                return (cells & ~kColumnsFrom[col]) | ((cells & right) >> 1);
+            });
+        }
+    }
+
+    // For each bit of a code, the cells whose code has it.
+    std::array<StoredCells, kCodePlanes> codePlanes_{};
 };
 
 }  // namespace rules

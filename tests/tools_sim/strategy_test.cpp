@@ -141,7 +141,7 @@ TEST(LookaheadStrategy, PlaysTheRecordedMovesForAFixedSeed) {
         ASSERT_NE(r.end, sim::GameResult::End::Failed) << r.error;
     }
     EXPECT_GT(moves.size(), 100u);
-    EXPECT_EQ(hashOf(moves), "81f2569418d5c64e") << moves.size() << " moves";
+    EXPECT_EQ(hashOf(moves), "cc470e5a5734879e") << moves.size() << " moves";
 }
 
 }  // namespace

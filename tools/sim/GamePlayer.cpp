@@ -6,17 +6,15 @@
 
 #include "board/rules/Rules.h"
 #include "board/rules/Score.h"
+#include "tools/sim/FastRandom.h"
 #include "tools/sim/ToolPolicy.h"
 
 namespace sim {
 namespace {
 
-// The strategy's own seed for a game, well apart from its neighbours' (splitmix64).
+// The strategy's own seed for a game, well apart from its neighbours'.
 uint64_t strategySeed(uint64_t seed, int index) {
-    uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(index) + 1);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return FastRandom::mix(seed + FastRandom::kGolden * (static_cast<uint64_t>(index) + 1));
 }
 
 std::string moveLine(const std::string& what, int cell, const Table& table) {
@@ -41,13 +39,13 @@ bool GamePlayer::playTurn(Table& table, Strategy& strategy, StageResult& stage, 
         if (tool.kind == ToolChoice::Kind::Dice && table.dice()) {
             ++stage.dice;
             *pointsGained = 0;
-            *move = moveLine("dice", -1, table);
+            if (move) *move = moveLine("dice", -1, table);
             return true;
         }
         if (tool.kind == ToolChoice::Kind::Hammer && table.hammerAt(tool.cell)) {
             ++stage.hammers;
             *pointsGained = rules::points(1);
-            *move = moveLine("hammer", tool.cell, table);
+            if (move) *move = moveLine("hammer", tool.cell, table);
             return true;
         }
     }
@@ -60,7 +58,7 @@ bool GamePlayer::playTurn(Table& table, Strategy& strategy, StageResult& stage, 
     }
     ++stage.moves;
     *pointsGained = rules::points(cleared);
-    *move = moveLine("clear", cell, table);
+    if (move) *move = moveLine("clear", cell, table);
     return true;
 }
 
@@ -89,7 +87,7 @@ GameResult GamePlayer::play(int index, std::vector<std::string>* moves) const {
         const int scoreBefore = table->game().score;
         int gained = 0;
         std::string move;
-        if (!playTurn(*table, *strategy, stage, &gained, &move, &result.error)) {
+        if (!playTurn(*table, *strategy, stage, &gained, moves ? &move : nullptr, &result.error)) {
             result.end = GameResult::End::Failed;
             break;
         }

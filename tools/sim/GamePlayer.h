@@ -34,8 +34,9 @@ public:
     GameResult play(int index, std::vector<std::string>* moves = nullptr) const;
 
 private:
-    // Plays one decision (a group, or a tool) on the table; counts it in `stage` and sets the
-    // group points it made. False, with `error` set, when the table did not do what was asked.
+    // Plays one decision (a group, or a tool) on the table; counts it in `stage`, sets the group
+    // points it made and, when `move` is given, the move line. False, with `error` set, when the
+    // table did not do what was asked.
     bool playTurn(Table& table, Strategy& strategy, StageResult& stage, int* pointsGained, std::string* move,
                   std::string* error) const;
 

@@ -3,6 +3,7 @@
 #include "tools/sim/LookaheadStrategy.h"
 
 #include <algorithm>
+#include <array>
 
 #include "board/rules/Rules.h"
 #include "board/rules/Score.h"
@@ -10,10 +11,14 @@
 namespace sim {
 namespace {
 
-int mostPlentifulKind(const rules::Board& board) {
-    const auto counts = board.kindCounts();
-    return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
+// The points of a group of every size a board holds, looked up in the rollouts' inner loop; and
+// what a kind's tiles can make at most, all in one group (a lone tile never clears).
+const std::array<int, rules::kCells + 1> kPointsOfSize = [] {
+    std::array<int, rules::kCells + 1> points{};
+    for (int size = 0; size <= rules::kCells; ++size) points[size] = rules::points(size);
+    return points;
+}();
+int mostPointsOf(int tiles) { return tiles >= 2 ? kPointsOfSize[tiles] : 0; }
 
 // Clears the group holding `cell`; returns its points.
 int clearGroup(rules::Board& board, int cell) {
@@ -24,45 +29,63 @@ int clearGroup(rules::Board& board, int cell) {
 
 }  // namespace
 
-int LookaheadStrategy::rollout(rules::Board board, const rules::GroupSet& groups, int saved,
-                               std::vector<int>& cells) {
-    int value = 0;
-    const rules::GroupSet* now = &groups;
-    rules::GroupSet* spare[2] = {&spareGroups_[0], &spareGroups_[1]};
-    rules::FixedList<int, rules::kCells / 2> choice;
-    for (int turn = 0; !now->infos.empty(); ++turn) {
-        const rules::GroupInfos& infos = now->infos;
-        choice.clear();
-        for (size_t i = 0; i < infos.size(); ++i)
-            if (infos[i].kind != saved) choice.push_back(static_cast<int>(i));
-        const size_t chosen = choice.empty()
-                                  ? std::uniform_int_distribution<size_t>(0, infos.size() - 1)(random_)
-                                  : choice[std::uniform_int_distribution<size_t>(0, choice.size() - 1)(random_)];
-        value += rules::points(infos[chosen].size);
-        cells.push_back(infos[chosen].cell);
-        rules::GroupSet* after = spare[turn % 2];
-        board.removeGroup(*now, chosen, *after);
-        now = after;
+// Every group of the pool is equally likely: a start drawn from the pool falls in a group with
+// odds in proportion to the group's starts, and keeping the group with odds 1 / starts evens that
+// out (most groups have one). The most the rest of the stage can still make is every kind's tiles
+// in one group and the bonus for the lone tiles (which never clear); once that no longer beats
+// `needed`, the rollout can change nothing and stops.
+int LookaheadStrategy::rollout(rules::Board board, int saved, std::array<int, rules::kKinds> counts,
+                               int needed, std::vector<int>& cells) {
+    int value = 0, mostPoints = 0, lone = 0;
+    for (const int count : counts) {
+        mostPoints += mostPointsOf(count);
+        lone += count == 1 ? 1 : 0;
+    }
+    int mostBonus = rules::bonus(lone, rules::kBonusBase);
+    for (rules::CellBits starts; (starts = board.groupStarts());) {
+        const rules::CellBits spared = starts & ~board.tilesOf(saved);
+        const rules::CellBits pool = spared ? spared : starts;
+        const int count = rules::cellCount(pool);
+        int cell = 0, groupStarts = 0;
+        rules::CellBits group = 0;
+        do {
+            cell = rules::nthCell(pool, random_.below(count));
+            group = board.groupOf(cell);
+            const rules::CellBits starts = group & pool;
+            groupStarts = (starts & (starts - 1)) ? rules::cellCount(starts) : 1;
+        } while (groupStarts > 1 && random_.below(groupStarts) != 0);
+        const int size = rules::cellCount(group), kind = board.kindAt(cell);
+        value += kPointsOfSize[size];
+        mostPoints -= mostPointsOf(counts[kind]);
+        counts[kind] -= size;
+        mostPoints += mostPointsOf(counts[kind]);
+        if (counts[kind] == 1) mostBonus = rules::bonus(++lone, rules::kBonusBase);
+        cells.push_back(cell);
+        board.remove(group);
+        if (value + mostPoints + mostBonus <= needed) return value + mostPoints + mostBonus;
     }
     return value + rules::bonus(board.tileCount(), rules::kBonusBase);
 }
 
 int LookaheadStrategy::chooseGroup(const rules::Board& board) {
-    board.listGroups(groups_);
-    if (groups_.infos.empty()) return -1;
+    const rules::GroupInfos groups = board.groups();
+    if (groups.empty()) return -1;
     if (!(board == expected_) || bestLine_.empty()) {
         bestLine_.clear();
         bestValue_ = -1;
     }
     std::vector<int> line;
-    for (size_t i = 0; i < groups_.infos.size(); ++i) {
-        const rules::GroupInfo& g = groups_.infos[i];
+    for (const rules::GroupInfo& g : groups) {
         rules::Board next = board;
-        next.removeGroup(groups_, i, nextGroups_);
-        const int saved = mostPlentifulKind(next);
+        next.remove(next.groupOf(g.cell));
+        const auto counts = next.kindCounts();
+        const int saved =
+            static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
         for (int r = 0; r < rollouts_; ++r) {
             line.assign(1, g.cell);
-            const int value = rules::points(g.size) + rollout(next, nextGroups_, saved, line);
+            const int value =
+                rules::points(g.size) +
+                rollout(next, saved, counts, bestValue_ - rules::points(g.size), line);
             if (value > bestValue_) {
                 bestValue_ = value;
                 bestLine_ = line;

@@ -2,9 +2,10 @@
 // of play found so far (points of the groups plus the stage-end bonus).
 #pragma once
 
-#include <random>
+#include <array>
 #include <vector>
 
+#include "tools/sim/FastRandom.h"
 #include "tools/sim/Strategy.h"
 
 namespace sim {
@@ -18,20 +19,19 @@ public:
     int chooseGroup(const rules::Board& board) override;
 
 private:
-    // Plays `board` (whose groups are `groups`) to the end of the stage: groups of any kind but
-    // `saved` (its most plentiful one) at random while there are such, then any. Appends the cells
-    // played; returns the points made plus the bonus.
-    int rollout(rules::Board board, const rules::GroupSet& groups, int saved, std::vector<int>& cells);
+    // Plays `board` (with `counts` tiles of each kind) to the end of the stage: groups of any kind
+    // but `saved` (its most plentiful one) at random while there are such, then any. Appends a
+    // cell of each group played; returns the points made plus the bonus, or, as soon as that can
+    // no longer be more than `needed`, the most it could still be.
+    int rollout(rules::Board board, int saved, std::array<int, rules::kKinds> counts, int needed,
+                std::vector<int>& cells);
 
-    std::mt19937_64 random_;
+    FastRandom random_;
     int rollouts_;
     // The best line known from `expected_` on, and what it is worth from there.
     rules::Board expected_;
     std::vector<int> bestLine_;
     int bestValue_ = -1;
-    // The groups of the board to choose on, of the board after a first move, and of a rollout's
-    // boards, listed in place.
-    rules::GroupSet groups_, nextGroups_, spareGroups_[2];
 };
 
 }  // namespace sim

@@ -1,10 +1,14 @@
 // The board as a value: its text, the group search order, the clear with its falls and shifts,
 // the move test and hint, dealing, shuffling and the hammer's suggestion.
+#include "board/rules/Board.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
-#include "board/rules/Board.h"
 #include "tests/board/rules/rules_helpers.h"
 
 namespace rulestest {
@@ -132,33 +136,113 @@ Board dealtBoard(SeededRandom& random, int kinds) {
 
 rules::CellBits bitsOf(const rules::CellList& cells) {
     rules::CellBits bits = 0;
-    for (const int cell : cells) bits |= rules::CellBits{1} << cell;
+    for (const int cell : cells) bits |= rules::cellBit(cell);
     return bits;
 }
 
-// Removing groups one after the other with the relisting of the changed columns leaves the board
-// the game's clear leaves and the groups a fresh listing finds, each with its search's cells; on
-// boards of few kinds (large groups, whole columns emptied and shifted) as of many.
-TEST(RulesBoard, RemovingAGroupRelistsTheGroupsAFreshListingFinds) {
+// The collapse worked out on the text: each column keeps the tiles not removed in their order from
+// the bottom, and the columns left with tiles close up to the left.
+std::string collapsedText(const std::string& text, const rules::CellList& removed) {
+    std::array<bool, 100> gone{};
+    for (const int cell : removed) gone[cell] = true;
+    std::string collapsed(100, '9');
+    int toCol = 0;
+    for (int col = 0; col < 10; ++col) {
+        int toRow = 0;
+        for (int row = 0; row < 10; ++row) {
+            const int cell = row * 10 + col;
+            if (text[cell] != '9' && !gone[cell]) collapsed[toRow++ * 10 + toCol] = text[cell];
+        }
+        if (toRow > 0) ++toCol;
+    }
+    return collapsed;
+}
+
+// The sets of cells the board gives players that search many moves ahead, against what the text
+// and the game's group search say: the tiles of each kind, the group of every tile, and the group
+// starts (a tile of a group of two or more with no equal neighbour left of it or below it).
+void expectCellSetsAgreeWithTheText(const Board& board) {
+    const std::string text = board.text();
+    std::array<int, rules::kKinds> counts{};
+    for (const int kind : {0, 1, 2, 3, 4, rules::kEmptyKind}) {
+        rules::CellBits expected = 0;
+        for (int cell = 0; cell < 100; ++cell)
+            if (text[cell] == '0' + kind) expected |= rules::cellBit(cell);
+        ASSERT_TRUE(board.tilesOf(kind) == expected) << "kind " << kind << " on " << text;
+        if (kind < rules::kKinds) counts[kind] = rules::cellCount(expected);
+    }
+    ASSERT_EQ(board.kindCounts(), counts) << text;
+    rules::CellBits starts = 0;
+    for (int cell = 0; cell < 100; ++cell) {
+        if (text[cell] == '9') continue;
+        const rules::CellList group = board.group(cell);
+        ASSERT_TRUE(board.groupOf(cell) == bitsOf(group)) << "cell " << cell << " on " << text;
+        const bool equalLeft = cell % 10 > 0 && text[cell - 1] == text[cell];
+        const bool equalBelow = cell >= 10 && text[cell - 10] == text[cell];
+        if (group.size() >= 2 && !equalLeft && !equalBelow) starts |= rules::cellBit(cell);
+    }
+    ASSERT_TRUE(board.groupStarts() == starts) << text;
+}
+
+// Full deals of one to five kinds (few kinds make large groups that empty whole columns, often
+// several at once) played down to the end, a random group at a time and now and then a lone tile
+// as the hammer takes it: after every removal the board is the collapse worked out on its text,
+// the same whether cleared with its moves listed or removed as a set, and its cell sets agree.
+TEST(RulesBoard, CellSetsAndRemovalAgreeWithThePlainBoardOperations) {
     SeededRandom random(5);
+    int removals = 0, shifted = 0,
+        shiftedSeveral = 0;  // and of them, those shifting by one column or more
     for (int round = 0; round < 300; ++round) {
         Board board = dealtBoard(random, random.intIn(1, 5));
-        rules::GroupSet groups, after;
-        board.listGroups(groups);
-        while (!groups.infos.empty()) {
-            const size_t index = static_cast<size_t>(random.intIn(0, static_cast<int>(groups.infos.size()) - 1));
-            Board cleared = board;
-            cleared.clear(board.group(groups.infos[index].cell));
+        for (rules::GroupInfos groups; !(groups = board.groups()).empty();) {
+            ASSERT_NO_FATAL_FAILURE(expectCellSetsAgreeWithTheText(board));
+            rules::CellList cells;
+            if (random.intIn(0, 7) == 0) {
+                int cell = random.intIn(0, 99);
+                while (!board.isLive(cell)) cell = random.intIn(0, 99);
+                cells.push_back(static_cast<std::uint8_t>(cell));
+            } else {
+                cells =
+                    board.group(groups[random.intIn(0, static_cast<int>(groups.size()) - 1)].cell);
+            }
             const std::string before = board.text();
-            board.removeGroup(groups, index, after);
-            ASSERT_EQ(board.text(), cleared.text()) << before;
-            rules::GroupSet fresh;
-            board.listGroups(fresh);
-            ASSERT_EQ(after.infos, fresh.infos) << before;
-            for (size_t i = 0; i < after.infos.size(); ++i)
-                ASSERT_TRUE(after.cells[i] == bitsOf(board.group(after.infos[i].cell))) << before << " group " << i;
-            std::swap(groups, after);
+            const std::string expected = collapsedText(before, cells);
+            Board cleared = board;
+            const rules::Collapse moves = cleared.clear(cells);
+            board.remove(bitsOf(cells));
+            ASSERT_EQ(cleared.text(), expected) << before;
+            ASSERT_EQ(board.text(), expected) << before;
+            ASSERT_TRUE(board == cleared) << before;
+            ++removals;
+            shifted += moves.shifts.empty() ? 0 : 1;
+            shiftedSeveral += std::any_of(moves.shifts.begin(), moves.shifts.end(),
+                                          [](const rules::Move& m) { return m.distance > 1; });
         }
+        ASSERT_NO_FATAL_FAILURE(expectCellSetsAgreeWithTheText(board));
+    }
+    EXPECT_GT(removals, 3000);
+    EXPECT_GT(shifted, 300);
+    EXPECT_GT(shiftedSeveral, 30);
+}
+
+// Counting a set's cells and finding its first and n-th cell in cell order, on sets of every
+// density across both halves of the bits.
+TEST(RulesBoard, CellSetsCountAndIndexTheirCellsInCellOrder) {
+    SeededRandom random(9);
+    for (int round = 0; round < 2000; ++round) {
+        const int density = random.intIn(0, 8);  // eighths of the cells
+        std::vector<int> cells;
+        rules::CellBits set = 0;
+        for (int cell = 0; cell < 100; ++cell) {
+            if (random.intIn(0, 7) >= density) continue;
+            cells.push_back(cell);
+            set |= rules::cellBit(cell);
+        }
+        ASSERT_EQ(rules::cellCount(set), static_cast<int>(cells.size()));
+        if (cells.empty()) continue;
+        ASSERT_EQ(rules::lowestCell(set), cells.front());
+        for (size_t n = 0; n < cells.size(); ++n)
+            ASSERT_EQ(rules::nthCell(set, static_cast<int>(n)), cells[n]) << n;
     }
 }
 
