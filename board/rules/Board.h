@@ -173,8 +173,7 @@ private:
     // set (the rows below are not moved, so their removed cells stay where they were).
     void fall(CellBits removed) {
         for (CellBits rest = removed; rest;) {
-            const int rowStart = bits::highest(rest) / kBitStride * kBitStride;
-            const CellBits row = rest >> rowStart << rowStart;
+            const CellBits row = rest & kRowsFrom[bits::highest(rest) / kBitStride];
             const CellBits above = cellsAbove(row);
             changeEachSet([&](CellBits cells) {
                 return (cells & ~(row | above)) | ((cells & above) >> kBitStride);

@@ -58,6 +58,14 @@ inline constexpr std::array<CellBits, kCols> kColumnsFrom = [] {
     return bits;
 }();
 
+// kRowsFrom[r]: the cells of rows r and above.
+inline constexpr std::array<CellBits, kRows> kRowsFrom = [] {
+    std::array<CellBits, kRows> bits{};
+    for (int row = 0; row < kRows; ++row)
+        for (int cell = row * kCols; cell < kCells; ++cell) bits[row] |= kCellBits[cell];
+    return bits;
+}();
+
 // One bit in each row of the first column: a product with it copies a cell up every row.
 inline constexpr CellBits kFirstColumnCells = [] {
     CellBits bits = 0;
