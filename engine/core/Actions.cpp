@@ -375,7 +375,9 @@ public:
     }
     bool isDone() const override { return false; }
     double timeToNextEvent() const override { return inner_->timeToNextEvent(); }
-    double timeToNextChange() const override { return inner_->timeToNextChange(); }
+    double timeToNextChange() const override {
+        return std::max(inner_->timeToNextChange(), act::kLoopStep);
+    }
     void stop() override {
         Action::stop();
         inner_->stop();

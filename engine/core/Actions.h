@@ -75,6 +75,10 @@ ActionPtr removeSelf();
 ActionPtr call(std::function<void()> fn);
 ActionPtr sequence(std::vector<ActionPtr> actions);
 ActionPtr spawn(std::vector<ActionPtr> actions);
+// A loop that never ends is an idle effect (a pulse): a window loop steps it 20 times a second (its
+// timeToNextChange is never below kLoopStep), which moves its pixels as often as a 2 s scale pulse
+// shows; anything else that moves still gets every frame.
+constexpr double kLoopStep = 1.0 / 20.0;
 ActionPtr repeatForever(ActionPtr action);
 ActionPtr easeQuarticIn(ActionPtr action);
 ActionPtr easeQuarticOut(ActionPtr action);

@@ -347,3 +347,27 @@ TEST_F(NodeTimerTest, WorkDeepInTheTreeIsFoundAfterEveryKindOfChange) {
     other->removeAllChildren();
     EXPECT_FALSE(scene->hasPendingWork());
 }
+
+// A loop that never ends is stepped by a window 20 times a second, unless something else moving
+// needs every frame; what it waits for inside is still reported in full. The headless clock still
+// reaches every event.
+TEST_F(NodeTimerTest, AnEndlessLoopNeedsAStepOnlyAtTheLoopRate) {
+    auto pulse = Node::create();
+    scene->addChild(pulse);
+    pulse->runAction(act::repeatForever(
+        act::sequence({act::scaleBy(1.f, 0.8f), act::scaleBy(1.f, 0.8f)->reverse()})));
+    EXPECT_DOUBLE_EQ(scene->timeToNextChange(), act::kLoopStep);
+    EXPECT_EQ(scene->timeToNextEvent(), 1.0);
+
+    auto blink = Node::create();
+    scene->addChild(blink);
+    blink->runAction(act::repeatForever(act::sequence({act::wait(2.f), act::fadeOut(0.5f)})));
+    EXPECT_DOUBLE_EQ(scene->timeToNextChange(), act::kLoopStep);
+    pulse->stopAllActions();
+    EXPECT_NEAR(scene->timeToNextChange(), 2.0, 1e-9);
+
+    auto mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(act::moveBy(1.f, {10.f, 0.f}));
+    EXPECT_EQ(scene->timeToNextChange(), 0.0);
+}
