@@ -78,7 +78,9 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       wholePixels_(isSoftware(renderer)),
       atDrawnSize_(storage.atDrawnSize),
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
-      labels_(renderer, std::move(fonts), storage.smooth) {}
+      labels_(renderer, std::move(fonts), storage.smooth) {
+    if (wholePixels_ && storage.smooth) scaled_ = std::make_unique<ScaledCopies>(renderer);
+}
 
 void SceneRenderer::sizePictures(int width, int height) {
     if (!atDrawnSize_) return;
@@ -319,12 +321,19 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
 }
 
 void SceneRenderer::copy(const DrawItem& item) {
-    SDL_SetTextureColorMod(item.texture, item.color.r, item.color.g, item.color.b);
-    SDL_SetTextureAlphaMod(item.texture, item.alpha);
+    // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that
+    // size.
+    SDL_Texture* scaled = scaled_ && item.cutUnsafe
+                              ? scaled_->at(item.texture, item.textureId, int(item.dst.w),
+                                            int(item.dst.h))
+                              : nullptr;
+    SDL_Texture* texture = scaled ? scaled : item.texture;
+    SDL_SetTextureColorMod(texture, item.color.r, item.color.g, item.color.b);
+    SDL_SetTextureAlphaMod(texture, item.alpha);
     SDL_SetTextureBlendMode(
-        item.texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (item.angle == 0.f && !item.mirrored) {
-        SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.dst);
+        SDL_RenderCopyF(renderer_, texture, nullptr, &item.dst);
     } else {
         SDL_RenderCopyExF(renderer_, item.texture, nullptr, &item.dst, item.angle, nullptr,
                           item.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -11,6 +11,7 @@
 
 #include "engine/backend/DrawList.h"
 #include "engine/backend/LabelTextureCache.h"
+#include "engine/backend/ScaledCopies.h"
 #include "engine/backend/TextureCache.h"
 #include "engine/core/Types.h"
 
@@ -101,6 +102,8 @@ private:
     bool atDrawnSize_;
     TextureCache textures_;
     LabelTextureCache labels_;
+    // The software renderer's linear copies at another size; null: none kept.
+    std::unique_ptr<ScaledCopies> scaled_;
     float scale_ = 1.f;     // frame pixels per design unit
     float frameHeight_ = 0.f;
     float frameBottom_ = 0.f;  // design y at the frame's lower edge

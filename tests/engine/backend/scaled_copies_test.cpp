@@ -1,0 +1,131 @@
+// Pictures kept stretched for the software renderer: the pixels of SDL's own linear copy at
+// another size, whatever the blending, modulation or clipping; bounded in size and in number.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/backend/DrawList.h"
+#include "engine/backend/ScaledCopies.h"
+
+using namespace engine;
+
+namespace {
+
+class ScaledCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(0), 0);
+        // The window's own pixel format.
+        frame = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(frame);
+        ASSERT_NE(renderer, nullptr);
+        picture = makePicture(51, 64);
+    }
+    void TearDown() override {
+        SDL_DestroyTexture(picture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(frame);
+        SDL_Quit();
+    }
+    // Colours and alpha varying across the picture, with clear and opaque pixels.
+    SDL_Texture* makePicture(int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Uint32 a = x < 4 ? 0 : y > h - 6 ? 255 : (x * 37 + y * 11) % 256;
+                px[y * s->pitch / 4 + x] =
+                    a << 24 | Uint32(x * 5 % 256) << 16 | Uint32(y * 3 % 256) << 8 | (x ^ y) % 256;
+            }
+        }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+    std::vector<Uint8> pixels() const {
+        const auto* p = static_cast<const Uint8*>(frame->pixels);
+        return {p, p + size_t(frame->pitch) * frame->h};
+    }
+    // Fills the frame, then copies `texture` onto dst with the modulation and blending given.
+    std::vector<Uint8> draw(SDL_Texture* texture, const SDL_FRect& dst, Uint8 alpha, Uint8 red,
+                            SDL_BlendMode blend, const SDL_Rect* clip) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 10, 63, 49, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderSetClipRect(renderer, clip);
+        SDL_SetTextureColorMod(texture, red, 255, 255);
+        SDL_SetTextureAlphaMod(texture, alpha);
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+        SDL_RenderFlush(renderer);
+        return pixels();
+    }
+    SDL_Surface* frame = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* picture = nullptr;
+};
+
+TEST_F(ScaledCopiesTest, ACopyOfTheKeptPictureHasThePixelsOfTheStretchedCopy) {
+    ScaledCopies kept(renderer);
+    const uint64_t id = newTextureId();
+    // A changed rectangle holds such a copy whole (a cut would move its pixels).
+    const SDL_Rect clip{10, 5, 100, 80};
+    struct Case {
+        SDL_FRect dst;
+        Uint8 alpha, red;
+        SDL_BlendMode blend;
+        const SDL_Rect* clip;
+    };
+    const Case cases[] = {
+        {{20, 10, 41, 51}, 255, 255, SDL_BLENDMODE_BLEND, nullptr},  // the pulse at its smallest
+        {{21, 11, 46, 58}, 255, 255, SDL_BLENDMODE_BLEND, nullptr},
+        {{5, 3, 77, 96}, 255, 255, SDL_BLENDMODE_BLEND, nullptr},    // larger than the picture
+        {{20, 10, 41, 51}, 128, 200, SDL_BLENDMODE_BLEND, nullptr},  // faded and tinted
+        {{20, 10, 41, 51}, 255, 255, SDL_BLENDMODE_NONE, nullptr},   // copied as it is
+        {{20, 10, 46, 58}, 255, 255, SDL_BLENDMODE_BLEND, &clip},    // inside a changed rectangle
+        {{130, 90, 46, 58}, 255, 255, SDL_BLENDMODE_BLEND, nullptr}, // reaching past the frame
+    };
+    const std::vector<Uint8> blank = draw(picture, {0, 0, 0, 0}, 255, 255, SDL_BLENDMODE_NONE, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x"
+                                        << c.dst.h << " alpha " << int(c.alpha));
+        const std::vector<Uint8> stretched = draw(picture, c.dst, c.alpha, c.red, c.blend, c.clip);
+        SDL_Texture* at = kept.at(picture, id, int(c.dst.w), int(c.dst.h));
+        ASSERT_NE(at, nullptr);
+        int w = 0, h = 0;
+        SDL_QueryTexture(at, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, int(c.dst.w));
+        EXPECT_EQ(h, int(c.dst.h));
+        const std::vector<Uint8> copied = draw(at, c.dst, c.alpha, c.red, c.blend, c.clip);
+        EXPECT_TRUE(stretched == copied);
+        EXPECT_NE(stretched, blank);
+    }
+}
+
+TEST_F(ScaledCopiesTest, KeepsEachSizeOnceAndWithinItsBounds) {
+    ScaledCopies kept(renderer);
+    const uint64_t id = newTextureId();
+    SDL_Texture* small = kept.at(picture, id, 41, 51);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(kept.at(picture, id, 41, 51), small);
+    EXPECT_NE(kept.at(picture, id, 42, 51), small);
+    EXPECT_NE(kept.at(picture, newTextureId(), 41, 51), small);  // another picture
+
+    EXPECT_EQ(kept.at(picture, id, 129, 128), nullptr);  // too large to keep
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+    EXPECT_EQ(kept.at(picture, id, 30, 30), nullptr);  // SDL stretches those otherwise
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
+
+    // Sixteen of the largest fill it: the least recently used goes first.
+    const uint64_t large = newTextureId();
+    for (int i = 0; i < 16; ++i) ASSERT_NE(kept.at(picture, large, 128 - i, 128), nullptr);
+    SDL_Texture* first = kept.at(picture, large, 128, 128);  // used again: kept
+    EXPECT_NE(kept.at(picture, large, 100, 100), nullptr);
+    EXPECT_EQ(kept.at(picture, large, 128, 128), first);
+}
+
+}  // namespace
