@@ -4,30 +4,31 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 namespace engine {
 
 ScaledCopies::~ScaledCopies() {
-    for (const Entry& e : entries_) SDL_DestroyTexture(e.texture);
+    for (const Entry& e : recent_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
 }
 
 SDL_Texture* ScaledCopies::at(SDL_Texture* texture, uint64_t id, int w, int h) {
-    const long pixels = long(w) * h;
-    if (w <= 0 || h <= 0 || pixels > kMaxPixelsEach) return nullptr;
-    ++uses_;
-    for (Entry& e : entries_) {
-        if (e.id == id && e.w == w && e.h == h) {
-            e.lastUsed = uses_;
-            return e.texture;
-        }
+    if (w <= 0 || h <= 0 || long(w) * h > kMaxPixelsEach) return nullptr;
+    const Key key{id, w, h};
+    auto found = index_.find(key);
+    if (found == index_.end()) {
+        recent_.push_front({key, nullptr});
+        index_.emplace(key, recent_.begin());
+        makeRoom();
+        return nullptr;
     }
-    SDL_Texture* made = make(texture, w, h);
-    if (!made) return nullptr;
-    makeRoom(pixels);
-    entries_.push_back({id, w, h, made, uses_});
-    pixels_ += pixels;
-    return made;
+    recent_.splice(recent_.begin(), recent_, found->second);
+    Entry& e = *found->second;
+    if (!e.texture) {
+        e.texture = make(texture, w, h);
+        if (e.texture) pixels_ += long(w) * h;
+        makeRoom();
+    }
+    return e.texture;
 }
 
 // SDL's linear copy at another size stretches the picture into one of the target size and the
@@ -62,14 +63,15 @@ SDL_Texture* ScaledCopies::make(SDL_Texture* texture, int w, int h) const {
     return made;
 }
 
-void ScaledCopies::makeRoom(long pixels) {
-    while (!entries_.empty() && pixels_ + pixels > kMaxPixels) {
-        auto oldest = std::min_element(
-            entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
-        pixels_ -= long(oldest->w) * oldest->h;
-        SDL_DestroyTexture(oldest->texture);
-        entries_.erase(oldest);
+void ScaledCopies::makeRoom() {
+    while (recent_.size() > 1 && (recent_.size() > kMaxSizes || pixels_ > kMaxPixels)) {
+        const Entry& last = recent_.back();
+        if (last.texture) {
+            pixels_ -= long(last.key.w) * last.key.h;
+            SDL_DestroyTexture(last.texture);
+        }
+        index_.erase(last.key);
+        recent_.pop_back();
     }
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -13,10 +15,11 @@ namespace engine {
 
 class ScaledCopies {
 public:
-    // Larger stretched pictures are not kept; nor more pixels than kMaxPixels in all (1 MiB),
-    // the least recently used going first.
+    // Larger stretched pictures are not kept; nor more than kMaxPixels in all (1 MiB), nor more
+    // than kMaxSizes sizes remembered, the least recently used going first.
     static constexpr long kMaxPixelsEach = 128 * 128;
     static constexpr long kMaxPixels = 16 * kMaxPixelsEach;
+    static constexpr size_t kMaxSizes = 256;
 
     explicit ScaledCopies(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~ScaledCopies();
@@ -24,24 +27,36 @@ public:
     ScaledCopies& operator=(const ScaledCopies&) = delete;
 
     // `texture` (told apart by `id`) stretched to w x h with the same pixels as SDL's linear copy
-    // would give, made now when not kept; null when it is not kept (too large, or not a 32-bit
-    // texture sampled linearly). Leaves `texture` unmodulated and unblended.
+    // would give; made at the second time this size is asked for (a size seen once, as in a
+    // scale animation's frames, is left to SDL's own copy). Null when not kept: asked for the
+    // first time, too large, or not a 32-bit texture sampled linearly. Leaves `texture`
+    // unmodulated and unblended when it makes one.
     SDL_Texture* at(SDL_Texture* texture, uint64_t id, int w, int h);
 
 private:
-    struct Entry {
+    struct Key {
         uint64_t id;
         int w, h;
-        SDL_Texture* texture;
-        uint64_t lastUsed;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>()(k.id * 0x9E3779B97F4A7C15ull ^ uint64_t(k.w) << 32 ^
+                                         uint64_t(k.h));
+        }
+    };
+    struct Entry {
+        Key key;
+        SDL_Texture* texture;  // null: asked for once so far, or cannot be kept
     };
     SDL_Texture* make(SDL_Texture* texture, int w, int h) const;
-    void makeRoom(long pixels);
+    // Forgets the least recently used sizes until the bounds hold.
+    void makeRoom();
 
     SDL_Renderer* renderer_;
-    std::vector<Entry> entries_;
+    std::list<Entry> recent_;  // the most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     long pixels_ = 0;
-    uint64_t uses_ = 0;
 };
 
 }  // namespace engine

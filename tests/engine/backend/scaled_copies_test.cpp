@@ -94,6 +94,7 @@ TEST_F(ScaledCopiesTest, ACopyOfTheKeptPictureHasThePixelsOfTheStretchedCopy) {
         SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x"
                                         << c.dst.h << " alpha " << int(c.alpha));
         const std::vector<Uint8> stretched = draw(picture, c.dst, c.alpha, c.red, c.blend, c.clip);
+        kept.at(picture, id, int(c.dst.w), int(c.dst.h));
         SDL_Texture* at = kept.at(picture, id, int(c.dst.w), int(c.dst.h));
         ASSERT_NE(at, nullptr);
         int w = 0, h = 0;
@@ -106,26 +107,39 @@ TEST_F(ScaledCopiesTest, ACopyOfTheKeptPictureHasThePixelsOfTheStretchedCopy) {
     }
 }
 
-TEST_F(ScaledCopiesTest, KeepsEachSizeOnceAndWithinItsBounds) {
+// A size is kept from the second time it is asked for (a scale animation's sizes come once each).
+TEST_F(ScaledCopiesTest, KeepsASizeAskedForAgainOnceAndWithinItsBounds) {
     ScaledCopies kept(renderer);
     const uint64_t id = newTextureId();
+    auto twice = [&](uint64_t of, int w, int h) {
+        kept.at(picture, of, w, h);
+        return kept.at(picture, of, w, h);
+    };
+    EXPECT_EQ(kept.at(picture, id, 41, 51), nullptr);
     SDL_Texture* small = kept.at(picture, id, 41, 51);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(kept.at(picture, id, 41, 51), small);
-    EXPECT_NE(kept.at(picture, id, 42, 51), small);
-    EXPECT_NE(kept.at(picture, newTextureId(), 41, 51), small);  // another picture
+    EXPECT_NE(twice(id, 42, 51), small);
+    EXPECT_NE(twice(newTextureId(), 41, 51), small);  // another picture
 
-    EXPECT_EQ(kept.at(picture, id, 129, 128), nullptr);  // too large to keep
+    EXPECT_EQ(twice(id, 129, 128), nullptr);  // too large to keep
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-    EXPECT_EQ(kept.at(picture, id, 30, 30), nullptr);  // SDL stretches those otherwise
+    EXPECT_EQ(twice(id, 30, 30), nullptr);  // SDL stretches those otherwise
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
 
-    // Sixteen of the largest fill it: the least recently used goes first.
+    // Sixteen of the largest nearly fill it: the least recently used go first.
     const uint64_t large = newTextureId();
-    for (int i = 0; i < 16; ++i) ASSERT_NE(kept.at(picture, large, 128 - i, 128), nullptr);
+    for (int i = 0; i < 16; ++i) ASSERT_NE(twice(large, 128 - i, 128), nullptr);
     SDL_Texture* first = kept.at(picture, large, 128, 128);  // used again: kept
-    EXPECT_NE(kept.at(picture, large, 100, 100), nullptr);
+    EXPECT_NE(twice(large, 100, 100), nullptr);
     EXPECT_EQ(kept.at(picture, large, 128, 128), first);
+    EXPECT_NE(kept.at(picture, id, 42, 51), nullptr);
+    EXPECT_EQ(kept.at(picture, id, 41, 51), nullptr);  // the least recently used: forgotten
+
+    // Sizes seen once are remembered up to a bound too.
+    for (int i = 0; i < int(ScaledCopies::kMaxSizes); ++i)
+        kept.at(picture, id, 10 + i % 100, 1 + i / 100);
+    EXPECT_EQ(kept.at(picture, large, 128, 128), nullptr);
 }
 
 }  // namespace
