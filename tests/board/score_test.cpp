@@ -17,7 +17,7 @@ class ScoreTest : public BoardFixture {};
 TEST_F(ScoreTest, RulesComeFromTheRulesCoreAndABadStageIsLogged) {
     EXPECT_EQ(ScoreManager::getScore(3), 45);
     EXPECT_EQ(ScoreManager::getBonusScore(9, 2000), 380);
-    for (const auto [stage, target] : {std::pair{-3, 1000}, {0, 1000}, {1, 1000}, {10, 23500}}) {
+    for (const auto& [stage, target] : {std::pair{-3, 1000}, {0, 1000}, {1, 1000}, {10, 23500}}) {
         logLines.clear();
         EXPECT_EQ(ScoreManager::getTargetScore(stage), target) << stage;
         EXPECT_EQ(hasLogLine("stage = " + std::to_string(stage) + ", error!"), stage < 1) << stage;
