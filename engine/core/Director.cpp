@@ -354,33 +354,39 @@ bool Director::hasPendingWork() const {
 
 namespace {
 
-// Nodes that may take a touch, in drawing order: children of negative depth beneath their parent,
-// the others over it, later siblings over earlier ones. Invisible subtrees are skipped.
+// The nodes of the subtree that `wanted` picks, in drawing order: children of negative depth
+// beneath their parent, the others over it, later siblings over earlier ones. Invisible subtrees
+// are skipped.
+template <typename Wanted>
+void collectInDrawingOrder(const NodePtr& node, const Wanted& wanted, std::vector<NodePtr>& out) {
+    if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        collectInDrawingOrder(children[i], wanted, out);
+    }
+    if (wanted(*node)) out.push_back(node);
+    for (; i < children.size(); ++i) collectInDrawingOrder(children[i], wanted, out);
+}
+
+// Nodes that may take a touch: a listener, or an enabled button.
 void collectTouchable(const NodePtr& node, std::vector<NodePtr>& out) {
-    if (!node->isVisible()) return;
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        collectTouchable(children[i], out);
-    }
-    auto* button = dynamic_cast<Button*>(node.get());
-    if (node->getTouchListener() || (button && button->isEnabled())) out.push_back(node);
-    for (; i < children.size(); ++i) collectTouchable(children[i], out);
+    collectInDrawingOrder(
+        node,
+        [](const Node& n) {
+            auto* button = dynamic_cast<const Button*>(&n);
+            return n.getTouchListener() || (button && button->isEnabled());
+        },
+        out);
 }
 
-bool stillTouchable(const NodePtr& node) { return node->isRunning() && node->isVisibleInTree(); }
-
-// Nodes with a key listener, in drawing order; invisible subtrees are skipped.
+// Nodes with a key listener.
 void collectKeyListeners(const NodePtr& node, std::vector<NodePtr>& out) {
-    if (!node->isVisible()) return;
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        collectKeyListeners(children[i], out);
-    }
-    if (node->getKeyListener()) out.push_back(node);
-    for (; i < children.size(); ++i) collectKeyListeners(children[i], out);
+    collectInDrawingOrder(node, [](const Node& n) { return n.getKeyListener() != nullptr; }, out);
 }
+
+// Collected nodes a handler may since have removed or hidden.
+bool stillShown(const NodePtr& node) { return node->isRunning() && node->isVisibleInTree(); }
 
 bool inside(const Node& node, const Vec2& world) {
     const Vec2 p = node.convertToNodeSpace(world);
@@ -416,7 +422,7 @@ void Director::touchBegan(int id, const Vec2& p) {
     const Touch touch{id, p};
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         const NodePtr& node = *it;
-        if (!stillTouchable(node)) continue;
+        if (!stillShown(node)) continue;
         if (auto listener = node->getTouchListener()) {
             if (listener->onBegan && listener->onBegan(touch)) {
                 claimed.push_back({node, listener, false});
@@ -475,7 +481,7 @@ Button* Director::buttonAt(const Vec2& p) const {
     collectTouchable(scene, candidates);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         const NodePtr& node = *it;
-        if (!stillTouchable(node)) continue;
+        if (!stillShown(node)) continue;
         if (auto listener = node->getTouchListener()) {
             // Whether it would claim the touch only its handler knows; one that swallows over p
             // is taken to.
@@ -494,7 +500,7 @@ bool Director::keyPressed(const KeyEvent& key) {
     std::vector<NodePtr> keyed;
     collectKeyListeners(scene, keyed);
     for (auto it = keyed.rbegin(); it != keyed.rend(); ++it) {
-        if (!(*it)->isRunning() || !(*it)->isVisibleInTree()) continue;  // a handler hid it
+        if (!stillShown(*it)) continue;
         auto listener = (*it)->getKeyListener();
         if (listener && listener->onKey && listener->onKey(key)) return true;
     }
