@@ -81,4 +81,9 @@ RendererChoice judgeAccelerated(SDL_Renderer* renderer) {
     return {false, "gpu (auto: " + name + (driver.empty() ? "" : " on " + driver) + ")"};
 }
 
+bool isSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+}
+
 }  // namespace engine

@@ -30,4 +30,7 @@ std::optional<RendererChoice> chooseBeforeGl(RendererMode mode, SDL_Window* wind
 // the CPU.
 RendererChoice judgeAccelerated(SDL_Renderer* renderer);
 
+// True when the renderer is SDL's software one.
+bool isSoftwareRenderer(SDL_Renderer* renderer);
+
 }  // namespace engine

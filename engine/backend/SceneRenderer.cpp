@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/backend/Damage.h"
+#include "engine/backend/RendererChoice.h"
 #include "engine/core/Affine.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
@@ -62,20 +63,15 @@ void forEachShownPicture(const Node& node, const Fn& fn) {
     for (const auto& child : node.getChildren()) forEachShownPicture(*child, fn);
 }
 
-}  // namespace
-
 // Neither turned nor mirrored.
 bool upright(const float* m) { return m[1] == 0.f && m[2] == 0.f && m[0] > 0.f && m[3] > 0.f; }
 
-bool isSoftware(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
-}
+}  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
                              PictureStorage storage)
     : renderer_(renderer),
-      wholePixels_(isSoftware(renderer)),
+      wholePixels_(isSoftwareRenderer(renderer)),
       atDrawnSize_(storage.atDrawnSize),
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
       labels_(renderer, std::move(fonts), storage.smooth) {

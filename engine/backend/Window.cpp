@@ -97,9 +97,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, Size sizePx,
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    SDL_RendererInfo info;
-    const bool software =
-        SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    const bool software = isSoftwareRenderer(renderer);
     // Falling back from the GPU is worth a line in a quiet log; what was asked for, or a GPU, is
     // routine.
     log(software && mode == RendererMode::Auto ? LogLevel::Warning : LogLevel::Info, "renderer: %s",
