@@ -1,6 +1,6 @@
 // The game's window: an SDL2 window drawn by SDL's accelerated renderer or by its software renderer
 // on the window's own pixels; turns mouse, keyboard, resize and quit events into the director's
-// touches, back key, frame size and quit request. Only what changed is drawn and presented.
+// touches, keys, frame size and quit request. Only what changed is drawn and presented.
 #include "engine/backend/Window.h"
 
 #include <SDL.h>
