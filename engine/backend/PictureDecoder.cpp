@@ -99,6 +99,11 @@ void measureAlpha(SDL_Surface* s, bool& opaque, bool& clear) {
     clear = noneSet;
 }
 
+// Matches a job (or a finished result) for `path` at `scale`.
+auto sameJob(const std::string& path, float scale) {
+    return [&path, scale](const auto& j) { return j.path == path && j.scale == scale; };
+}
+
 }  // namespace
 
 PictureDecoder::Result PictureDecoder::decode(const std::string& path, float scale) {
@@ -132,11 +137,15 @@ PictureDecoder::~PictureDecoder() {
     for (auto& f : finished_) SDL_FreeSurface(f.result.surface);
 }
 
-bool PictureDecoder::known(const std::string& path, float scale) const {
-    auto same = [&](const auto& j) { return j.path == path && j.scale == scale; };
+bool PictureDecoder::queuedOrRunning(const std::string& path, float scale) const {
+    const auto same = sameJob(path, scale);
     return std::any_of(queue_.begin(), queue_.end(), same) ||
-           std::any_of(running_.begin(), running_.end(), same) ||
-           std::any_of(finished_.begin(), finished_.end(), same);
+           std::any_of(running_.begin(), running_.end(), same);
+}
+
+bool PictureDecoder::known(const std::string& path, float scale) const {
+    return queuedOrRunning(path, scale) ||
+           std::any_of(finished_.begin(), finished_.end(), sameJob(path, scale));
 }
 
 void PictureDecoder::request(const std::string& path, float scale) {
@@ -150,9 +159,7 @@ void PictureDecoder::request(const std::string& path, float scale) {
 
 bool PictureDecoder::busy(const std::string& path, float scale) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto same = [&](const Job& j) { return j.path == path && j.scale == scale; };
-    return std::any_of(queue_.begin(), queue_.end(), same) ||
-           std::any_of(running_.begin(), running_.end(), same);
+    return queuedOrRunning(path, scale);
 }
 
 std::vector<PictureDecoder::Finished> PictureDecoder::takeFinished() {
@@ -164,7 +171,7 @@ std::vector<PictureDecoder::Finished> PictureDecoder::takeFinished() {
 
 void PictureDecoder::wait(const std::string& path, float scale) {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto same = [&](const Job& j) { return j.path == path && j.scale == scale; };
+    const auto same = sameJob(path, scale);
     auto queued = std::find_if(queue_.begin(), queue_.end(), same);
     if (queued != queue_.end()) {  // not started: decode it here rather than wait for a worker
         queue_.erase(queued);
@@ -191,9 +198,8 @@ void PictureDecoder::work() {
         lock.unlock();
         Result r = decode(job.path, job.scale);
         lock.lock();
-        running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Job& j) {
-            return j.path == job.path && j.scale == job.scale;
-        }));
+        running_.erase(
+            std::find_if(running_.begin(), running_.end(), sameJob(job.path, job.scale)));
         if (stopping_) {
             SDL_FreeSurface(r.surface);
         } else {

@@ -59,6 +59,9 @@ private:
         float scale;
     };
     void work();
+    // With the lock held: `path` at `scale` is queued or being decoded.
+    bool queuedOrRunning(const std::string& path, float scale) const;
+    // With the lock held: queued, being decoded, or finished and not yet taken.
     bool known(const std::string& path, float scale) const;
 
     std::mutex mutex_;
