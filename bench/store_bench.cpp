@@ -87,23 +87,21 @@ void flushes(benchmark::State& state, bool wait) {
     state.counters["max_us"] = micros.back();
 }
 
+// Both flush benchmarks run against a quick disk and a slow one, timed in real and process time.
+void flushArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("fsync_delay_ms")
+        ->Arg(0)
+        ->Arg(50)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
 void BM_FlushOnTheMainThread(benchmark::State& state) { flushes(state, false); }
-BENCHMARK(BM_FlushOnTheMainThread)
-    ->ArgName("fsync_delay_ms")
-    ->Arg(0)
-    ->Arg(50)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlushOnTheMainThread)->Apply(flushArgs);
 
 void BM_FlushThatWaitsForItsWrite(benchmark::State& state) { flushes(state, true); }
-BENCHMARK(BM_FlushThatWaitsForItsWrite)
-    ->ArgName("fsync_delay_ms")
-    ->Arg(0)
-    ->Arg(50)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlushThatWaitsForItsWrite)->Apply(flushArgs);
 
 }  // namespace
 
