@@ -105,7 +105,9 @@ TEST_F(WindowPicturesTest, AboveOnePixelAUnitAWindowDrawsTheTwinAtTwiceTheDensit
         const Color4B at = r->pixel(int(375.f * s), int(c.frame.height - 667.f * s));
         EXPECT_TRUE(near(at, c.tile)) << describe(at);
         const auto& picture = r->scene().pictures().picture("tile.png");
-        if (c.window && s > 1.f) EXPECT_EQ(picture.width, int(20 * std::min(s / 2, 1.f)));
+        if (c.window && s > 1.f) {
+            EXPECT_EQ(picture.width, int(20 * std::min(s / 2, 1.f)));
+        }
         auto lone = draw(c.window, "alone.png", 1.f, c.frame);
         EXPECT_TRUE(
             near(lone->pixel(int(375.f * s), int(c.frame.height - 667.f * s)), {0, 200, 0, 255}))
