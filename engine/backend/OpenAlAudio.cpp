@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "engine/backend/MusicStream.h"
@@ -77,22 +78,18 @@ OpenAlAudio::OpenAlAudio(Loopback, int sampleRate) {
         logWarning("audio: no loopback device, playing silently");
         return;
     }
-    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                              ALC_STEREO_SOFT,
-                              ALC_FORMAT_TYPE_SOFT,
-                              ALC_SHORT_SOFT,
-                              ALC_FREQUENCY,
-                              sampleRate,
-                              ALC_HRTF_SOFT,
-                              ALC_FALSE,
-                              ALC_MONO_SOURCES,
-                              kEffectSources,
-                              ALC_STEREO_SOURCES,
-                              1,
-                              ALC_MAX_AUXILIARY_SENDS,
-                              0,
-                              0};
-    startContext(device, attributes);
+    // The mix's format, then the same voices as a device's context.
+    std::vector<int> attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                                   ALC_STEREO_SOFT,
+                                   ALC_FORMAT_TYPE_SOFT,
+                                   ALC_SHORT_SOFT,
+                                   ALC_FREQUENCY,
+                                   sampleRate,
+                                   ALC_HRTF_SOFT,
+                                   ALC_FALSE};
+    attributes.insert(attributes.end(), std::begin(kContextAttributes),
+                      std::end(kContextAttributes));
+    startContext(device, attributes.data());
 }
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::loopback(int sampleRate) {
