@@ -382,7 +382,8 @@ void collectTouchable(const NodePtr& node, std::vector<NodePtr>& out) {
 
 // Nodes with a key listener.
 void collectKeyListeners(const NodePtr& node, std::vector<NodePtr>& out) {
-    collectInDrawingOrder(node, [](const Node& n) { return n.getKeyListener() != nullptr; }, out);
+    collectInDrawingOrder(
+        node, [](const Node& n) { return n.getKeyListener() != nullptr; }, out);
 }
 
 // Collected nodes a handler may since have removed or hidden.
