@@ -26,12 +26,17 @@ double clockMs(clockid_t clock) {
 
 }  // namespace
 
-void MainLoop::step(double dt, double sinceMs, double sinceCpuMs) {
+MainLoop::Stamp MainLoop::stampIfLogged() const {
+    if (!frameLog_) return {};
+    return {clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_PROCESS_CPUTIME_ID)};
+}
+
+void MainLoop::step(double dt, const Stamp& since) {
     Director::shared().step(dt);
     ++framesDrawn_;
     if (!frameLog_) return;
     const double endMs = clockMs(CLOCK_MONOTONIC);
-    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f %llu\n", sinceMs, endMs, sinceCpuMs,
+    std::fprintf(frameLog_, "%.3f %.3f %.3f %.3f %llu\n", since.ms, endMs, since.cpuMs,
                  clockMs(CLOCK_PROCESS_CPUTIME_ID),
                  static_cast<unsigned long long>(window_.framesPresented()));
     if (endMs - lastLogFlushMs_ < 500.0) return;  // written out twice a second, not at every frame
@@ -49,8 +54,7 @@ void MainLoop::run() {
             last = now();
             continue;
         }
-        const double startMs = frameLog_ ? clockMs(CLOCK_MONOTONIC) : 0.0;
-        const double startCpuMs = frameLog_ ? clockMs(CLOCK_PROCESS_CPUTIME_ID) : 0.0;
+        const Stamp start = stampIfLogged();
         const bool input = window_.pollEvents() || framesDrawn_ == 0;
         if (director.quitRequested()) break;
         const double untilChange = director.timeToNextChange();
@@ -65,8 +69,7 @@ void MainLoop::run() {
             // Only timers and waits ran through the sleep: the whole of it counts for them, before
             // the input that ended it is handled (so what that input starts begins afresh).
             const double woke = now();
-            step(woke - last, frameLog_ ? clockMs(CLOCK_MONOTONIC) : 0.0,
-                 frameLog_ ? clockMs(CLOCK_PROCESS_CPUTIME_ID) : 0.0);
+            step(woke - last, stampIfLogged());
             last = woke;
             continue;
         }
@@ -74,7 +77,7 @@ void MainLoop::run() {
         const double dt = std::clamp(frameStart - last, 0.0, kMaxStep);
         last = frameStart;
         const uint64_t shownBefore = window_.framesPresented();
-        step(dt, startMs, startCpuMs);
+        step(dt, start);
         if (director.timeToNextChange() > 0.0) continue;  // nothing animates: no need to pace
         // A frame that changed nothing on screen is followed an interval later than usual: an idle
         // effect whose pixels move every few frames then wakes the loop half as often, and a change

@@ -30,8 +30,15 @@ public:
     void setFrameLog(std::FILE* out) { frameLog_ = out; }
 
 private:
+    // The monotonic clock and the process CPU time, in milliseconds.
+    struct Stamp {
+        double ms = 0.0;
+        double cpuMs = 0.0;
+    };
+    // Now, when a frame log is kept; zeros otherwise (no clock is read).
+    Stamp stampIfLogged() const;
     // Steps the director by dt, counting and logging the step; `since` is when its work began.
-    void step(double dt, double sinceMs, double sinceCpuMs);
+    void step(double dt, const Stamp& since);
     Window& window_;
     std::FILE* frameLog_ = nullptr;
     double lastLogFlushMs_ = 0.0;
