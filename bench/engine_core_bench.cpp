@@ -56,7 +56,6 @@ void BM_FrameWithTimersRearming(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithTimersRearming)->Unit(benchmark::kMicrosecond);
 
-
 }  // namespace
 
 BENCHMARK_MAIN();
