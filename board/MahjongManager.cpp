@@ -2,7 +2,6 @@
 // mirrors it in the tile records and schedules the animations that show it.
 #include "board/MahjongManager.h"
 
-#include <algorithm>
 #include <string>
 
 #include "animation/AnimationController.h"
