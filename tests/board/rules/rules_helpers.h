@@ -37,7 +37,7 @@ void PrintTo(const Cell& c, std::ostream* os);
 int cellOf(const Cell& c);
 std::vector<Cell> cellsOf(const rules::CellList& cells);
 
-// A move as (row, col) of its source and the distance, the way the spec's examples read.
+// A move as (row, col) of its source and the distance, the way a player describes it on a picture.
 struct MoveAt {
     int row;
     int col;
