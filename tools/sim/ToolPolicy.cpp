@@ -9,10 +9,10 @@ namespace sim {
 
 ToolChoice ToolPolicy::choose(const rules::Board& board, int chosenCell, int score, int target, int stars) {
     rules::Board after = board;
-    const rules::CellList group = board.group(chosenCell);
-    after.clear(group);
+    const rules::CellBits group = board.groupOf(chosenCell);
+    after.remove(group);
     if (after.hasMove()) return {};
-    const int stageEnd = score + rules::points(static_cast<int>(group.size())) +
+    const int stageEnd = score + rules::points(rules::cellCount(group)) +
                          rules::bonus(after.tileCount(), rules::kBonusBase);
     if (stageEnd >= target) return {};
     int tilesAfter = 0;
@@ -34,9 +34,7 @@ int ToolPolicy::bestHammerCell(const rules::Board& board, int* tilesAfter) {
     for (int cell = 0; cell < rules::kCells; ++cell) {
         if (!board.isLive(cell)) continue;
         rules::Board after = board;
-        rules::CellList one;
-        one.push_back(static_cast<std::uint8_t>(cell));
-        after.clear(one);
+        after.remove(rules::cellBit(cell));
         const int tiles = tilesInGroups(after);
         if (tiles > bestTiles) {
             best = cell;
