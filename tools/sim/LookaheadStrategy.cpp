@@ -81,11 +81,10 @@ int LookaheadStrategy::chooseGroup(const rules::Board& board) {
         const auto counts = next.kindCounts();
         const int saved =
             static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        const int points = kPointsOfSize[g.size];
         for (int r = 0; r < rollouts_; ++r) {
             line.assign(1, g.cell);
-            const int value =
-                rules::points(g.size) +
-                rollout(next, saved, counts, bestValue_ - rules::points(g.size), line);
+            const int value = points + rollout(next, saved, counts, bestValue_ - points, line);
             if (value > bestValue_) {
                 bestValue_ = value;
                 bestLine_ = line;
