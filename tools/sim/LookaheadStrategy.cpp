@@ -20,13 +20,6 @@ const std::array<int, rules::kCells + 1> kPointsOfSize = [] {
 }();
 int mostPointsOf(int tiles) { return tiles >= 2 ? kPointsOfSize[tiles] : 0; }
 
-// Clears the group holding `cell`; returns its points.
-int clearGroup(rules::Board& board, int cell) {
-    const rules::CellList group = board.group(cell);
-    board.clear(group);
-    return rules::points(static_cast<int>(group.size()));
-}
-
 }  // namespace
 
 // Every group of the pool is equally likely: a start drawn from the pool falls in a group with
@@ -93,7 +86,9 @@ int LookaheadStrategy::chooseGroup(const rules::Board& board) {
     }
     const int cell = bestLine_.front();
     expected_ = board;
-    bestValue_ -= clearGroup(expected_, cell);
+    const rules::CellBits played = expected_.groupOf(cell);
+    expected_.remove(played);
+    bestValue_ -= kPointsOfSize[rules::cellCount(played)];
     bestLine_.erase(bestLine_.begin());
     return cell;
 }
