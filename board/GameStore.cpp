@@ -15,6 +15,11 @@ void setInt(const char* key, int value) {
     store().flush();
 }
 
+void setBool(const char* key, bool value) {
+    store().setBool(key, value);
+    store().flush();
+}
+
 }  // namespace
 
 rules::Game GameStore::loadGame() {
@@ -84,17 +89,11 @@ void GameStore::setVideoCallCode(int code) { setInt(keys::ON_ENTER_CODE_VIDEO_CA
 
 bool GameStore::doubleTap() { return store().getBool(keys::IS_DOUBLE_CLICK, keys::IS_DOUBLE_CLICK_DEFAULT); }
 
-void GameStore::setDoubleTap(bool on) {
-    store().setBool(keys::IS_DOUBLE_CLICK, on);
-    store().flush();
-}
+void GameStore::setDoubleTap(bool on) { setBool(keys::IS_DOUBLE_CLICK, on); }
 
 bool GameStore::musicOn() { return store().getBool(keys::IS_MUSIC_ON, keys::IS_MUSIC_ON_DEFAULT); }
 
-void GameStore::setMusicOn(bool on) {
-    store().setBool(keys::IS_MUSIC_ON, on);
-    store().flush();
-}
+void GameStore::setMusicOn(bool on) { setBool(keys::IS_MUSIC_ON, on); }
 
 int GameStore::language() {
     const int code = store().getInt(keys::LANGUAGE_INT, keys::LANGUAGE_INT_DEFAULT);
