@@ -177,14 +177,17 @@ void BoardFixture::hammerAt(int row, int col) {
     ASSERT_TRUE(tap(row, col));
 }
 
+rules::Board BoardFixture::shuffledWith(const Picture& picture, uint64_t seed) {
+    rules::Board board = *rules::Board::fromText(textFromPicture(picture));
+    engine::Random stream(seed);
+    rules::RandomFrom<engine::Random> draws(stream);
+    board.shuffle(draws);
+    return board;
+}
+
 uint64_t BoardFixture::seedWhoseShuffleLeavesNoPair(const Picture& picture) {
-    for (uint64_t seed = 1;; ++seed) {
-        rules::Board board = *rules::Board::fromText(textFromPicture(picture));
-        engine::Random stream(seed);
-        rules::RandomFrom<engine::Random> draws(stream);
-        board.shuffle(draws);
-        if (!board.hasMove()) return seed;
-    }
+    for (uint64_t seed = 1;; ++seed)
+        if (!shuffledWith(picture, seed).hasMove()) return seed;
 }
 
 std::string BoardFixture::storedText() const {

@@ -78,6 +78,8 @@ protected:
     void clearGroupAt(int row, int col);
     // The hammer armed (with a star given for it) and brought down on (row, col).
     void hammerAt(int row, int col);
+    // The picture's board shuffled by the rules with a deal stream of `seed`.
+    static rules::Board shuffledWith(const Picture& picture, uint64_t seed);
     // The first seed whose deal stream makes the shuffle of the picture's board leave no pair.
     static uint64_t seedWhoseShuffleLeavesNoPair(const Picture& picture);
 

@@ -81,10 +81,7 @@ TEST_F(ToolsTest, ShuffleDrawsFromTheDealStreamAsTheRulesDo) {
         for (const auto& line : manager->board)
             for (const auto& m : line)
                 if (m->isAlive) reading.push_back(m);
-        rules::Board expected = *rules::Board::fromText(textFromPicture(picture));
-        engine::Random stream(seed);
-        rules::RandomFrom<engine::Random> draws(stream);
-        expected.shuffle(draws);
+        const rules::Board expected = shuffledWith(picture, seed);
 
         engine::Random::seedStreams(seed);
         shuffle();
