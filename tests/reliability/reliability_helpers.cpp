@@ -42,14 +42,6 @@ const std::set<std::string> kBoolKeys = {keys::CAN_CONTINUE, keys::IS_MUSIC_ON, 
                                          keys::DAILY_IS_GOT_TODAY};
 const std::set<std::string> kTextKeys = {keys::MAHJONG, keys::LANGUAGE_STR};
 
-template <typename T>
-std::optional<T> valueOf(const StoreValues& values, const char* key) {
-    auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    const T* v = std::get_if<T>(&it->second);
-    return v ? std::optional<T>(*v) : std::nullopt;
-}
-
 bool isTile(char c) { return c >= '0' && c <= '4'; }
 
 // Tiles rest on the bottom row or on another tile, and no empty column lies left of a used one.

@@ -26,6 +26,14 @@ struct StoreFile {
     StoreValues values;
 };
 StoreFile readStoreFile(const std::string& dataDir);
+// The value of `key` when it is stored with type T; none when absent or of another type.
+template <typename T>
+std::optional<T> valueOf(const StoreValues& values, const char* key) {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    const T* v = std::get_if<T>(&it->second);
+    return v ? std::optional<T>(*v) : std::nullopt;
+}
 // A whole file's bytes; empty when it cannot be read.
 std::string slurp(const std::string& path);
 // The temporary files a flush left in DATA_DIR (one killed inside a flush leaves one).

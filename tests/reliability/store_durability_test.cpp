@@ -42,9 +42,7 @@ constexpr long long kFirstClaimNoon = 1738411200;  // 2025-02-01 12:00 UTC
 constexpr long long kDay = 86400;
 
 int intOf(const StoreValues& values, const char* key, int fallback) {
-    auto it = values.find(key);
-    const int32_t* v = it == values.end() ? nullptr : std::get_if<int32_t>(&it->second);
-    return v ? *v : fallback;
+    return valueOf<int32_t>(values, key).value_or(fallback);
 }
 
 // A claim run stores nothing of the bonus, or the day claimed with its stars: never one alone.
