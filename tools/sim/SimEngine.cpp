@@ -1,5 +1,5 @@
-// Readies this process's engine for headless simulated games: assets, fixed picture sizes, no sound,
-// and a log that keeps the game's routine lines out of the output.
+// Readies this process's engine for faithful simulated games on the game screen: assets, fixed
+// picture sizes, no sound, and a log that keeps the store's routine line out of the output.
 #include "tools/sim/SimEngine.h"
 
 #include <cstdio>
