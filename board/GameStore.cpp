@@ -1,8 +1,6 @@
 // The game's keys in the store, read and written in one place.
 #include "board/GameStore.h"
 
-#include "board/rules/Rules.h"
-#include "board/rules/Score.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 
