@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "board/rules/Rules.h"
 #include "board/rules/Score.h"
 #include "tools/sim/FastRandom.h"
 #include "tools/sim/ToolPolicy.h"
