@@ -54,7 +54,9 @@ void setUpEngine() {
 
 // Each iteration deals and builds a fresh full board (not timed), then times the first move on it:
 // the group of the hint tile is searched and cleared, the board collapses and the move test runs.
+// Taps are in single-tap mode, so that the one timed tap clears.
 void runMoves(benchmark::State& state) {
+    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
     Board board;
     MahjongManager& m = *board.manager;
     for (auto _ : state) {
@@ -73,7 +75,6 @@ void runMoves(benchmark::State& state) {
 void BM_MoveOnFullBoard(benchmark::State& state) {
     setUpEngine();
     engine::Store::shared().resetInMemory();
-    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
     runMoves(state);
 }
 BENCHMARK(BM_MoveOnFullBoard)->Unit(benchmark::kMicrosecond);
@@ -85,7 +86,6 @@ void BM_MoveOnFullBoardWithStoreFile(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     engine::Store::shared().resetInMemory();
     engine::Store::shared().open(dir.string());
-    engine::Store::shared().setBool(keys::IS_DOUBLE_CLICK, false);
     runMoves(state);
     engine::Store::shared().resetInMemory();
     std::filesystem::remove_all(dir);
