@@ -185,7 +185,6 @@ Collapse Board::clear(const CellList& cells) {
             ++empty;
             continue;
         }
-        if (empty == 0) continue;  // left of every emptied column
         for (int row = 0; row < kRows && isLive(cellOf(row, col)); ++row) {
             const int cell = cellOf(row, col);
             moves.shifts.push_back(
