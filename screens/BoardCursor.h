@@ -19,8 +19,6 @@ public:
     // Takes the cursor off the board while a finger or the mouse is in use.
     void hide();
     bool isShown() const;
-    int row() const { return row_; }
-    int col() const { return col_; }
 
 private:
     // When the cell's tile has gone (cleared, fallen, shifted), the nearest tile instead.

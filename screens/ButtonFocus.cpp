@@ -13,6 +13,7 @@ namespace {
 constexpr int KEY_TOUCH_ID = 101;
 // A button in another's place after a press stands this close to its centre.
 constexpr float SAME_PLACE = 1.f;
+// True while a key's tap is dispatched: the touches it makes are the keyboard's own.
 bool g_pressing = false;
 
 engine::Vec2 centreOf(const engine::Node& node) {
@@ -76,8 +77,6 @@ void ButtonFocus::pressAt(const engine::Vec2& point) {
 }
 
 void ButtonFocus::press(const engine::Node& node) { pressAt(centreOf(node)); }
-
-bool ButtonFocus::pressing() { return g_pressing; }
 
 engine::KeyListenerPtr ButtonFocus::screenListener(
     std::function<bool(const engine::KeyEvent&)> onKey, std::function<void()> hideFocus) {

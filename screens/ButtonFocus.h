@@ -28,8 +28,6 @@ public:
     // dispatch.
     static void pressAt(const engine::Vec2& point);
     static void press(const engine::Node& node);
-    // True while such a tap is being dispatched: touches it makes are the keyboard's own.
-    static bool pressing();
     // A screen's key listener: its keys go to onKey; a finger or the mouse on the screen (not a
     // key's own tap) calls hideFocus.
     static engine::KeyListenerPtr screenListener(std::function<bool(const engine::KeyEvent&)> onKey,
