@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app_run_helpers.h"
@@ -21,13 +19,6 @@ namespace {
 uint64_t hashOf(const std::string& bytes, uint64_t hash = 14695981039346656037ull) {
     for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
     return hash;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string hex(uint64_t value) {
@@ -56,13 +47,13 @@ TEST(SceneGameDeterminism, FixedScriptOnAFixedSeedEndsOnTheRecordedHash) {
     const std::string dump = dir.path() + "/scene.json";
     const GameRun run = runGame(dir.path(), script(dump), {"--seed", "7", "--region", "0"});
     ASSERT_EQ(run.status, 0) << run.log;
-    const std::string store = fileText(dir.path() + "/store.json");
-    const std::string scene = fileText(dump);
+    const std::string store = readText(dir.path() + "/store.json");
+    const std::string scene = readText(dump);
     ASSERT_NE(store.find("\"currentScore\""), std::string::npos) << store;
     ASSERT_FALSE(scene.empty());
     const std::string hash = hex(hashOf(scene, hashOf(store)));
 
-    std::string recorded = fileText(LANTILO_TEST_SOURCE_DIR "/screens/determinism.hash");
+    std::string recorded = readText(LANTILO_TEST_SOURCE_DIR "/screens/determinism.hash");
     recorded.erase(recorded.find_last_not_of(" \n") + 1);
     EXPECT_EQ(hash, recorded) << "the game no longer plays this script as recorded; if that is meant, re-record:\n"
                               << "  echo " << hash << " > tests/screens/determinism.hash\n"
