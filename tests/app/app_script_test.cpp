@@ -221,8 +221,7 @@ TEST(AppScript, DumpsAndScreenshotsAreNeverWrittenThroughALink) {
         const GameRun run = runGame(game.path(), std::string("wait 2\n") + verb + " " + planted + "\n");
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.log.find("script line 2: cannot write " + planted), std::string::npos) << run.log;
-        std::ifstream in(victim);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root only");
+        EXPECT_EQ(readText(victim), "root only");
     }
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "app_run_helpers.h"
@@ -34,9 +33,10 @@ TEST(WindowDrawing, EveryFrameDrawnByChangesIsTheWholeFrame) {
     for (const char* renderer : {"software", "gpu"}) {
         SCOPED_TRACE(renderer);
         TempDir game;
-        std::ofstream(game.path() + "/store.json")
-            << R"({"canContinue":true,"currentStage":1,"currentScore":0,"mahjong":")"
-            << boardWithAFallAndAShift() << "\"}";
+        writeStore(game.path(), {{"canContinue", true},
+                                 {"currentStage", 1},
+                                 {"currentScore", 0},
+                                 {"mahjong", boardWithAFallAndAShift()}});
         const Point group = cellCentre(0, 3);
         const std::string script = game.path() + "/drawing.script";
         std::ofstream(script) << "wait 2.5\npress btnContinueEN\nwait 1.5\ntap " << group.x << " "
