@@ -180,7 +180,6 @@ TEST_F(SceneGameBuild, NoPendingCodeWritesNothing) {
     EXPECT_FALSE(engine::Store::shared().has(keys::ON_ENTER_CODE));
 }
 
-// A layout without the expected nodes still gives a playable screen, and names what is missing.
 // A store edited to the edge of 32 bits: every number is read into its range, shown, and the
 // moves add to it without overflowing (the sanitizer build traps any signed overflow here).
 TEST_F(SceneGameBuild, ExtremeStoredNumbersAreReadIntoRangeAndNeverOverflow) {
@@ -213,6 +212,7 @@ TEST_F(SceneGameBuild, ExtremeStoredNumbersAreReadIntoRangeAndNeverOverflow) {
     EXPECT_EQ(storedInt(keys::STAR_NUM, 0), INT_MAX) << "a reward on a full purse keeps it full";
 }
 
+// A layout without the expected nodes still gives a playable screen, and names what is missing.
 TEST_F(SceneGameBuild, MissingLayoutNodesAreLoggedAndNothingCrashes) {
     const auto dir = std::filesystem::temp_directory_path() / "scenegame_missing_nodes";
     std::filesystem::create_directories(dir / "SceneGame");
