@@ -12,7 +12,7 @@ set(allowed_board "engine/core/;platform/;board/;animation/")
 set(allowed_animation "engine/core/;platform/;board/;animation/")
 set(allowed_screens "engine/core/;platform/;board/;animation/;screens/")
 set(allowed_app "engine/core/;engine/backend/;platform/;board/;animation/;screens/;app/")
-# Longest folder first, so board/rules/ is checked as itself, not as board/.
+# Each folder's own files, not its subfolders': board/rules/ is checked as itself, not as board/.
 set(folders engine/core engine/backend board/rules platform board animation screens app)
 
 if(NOT ROOT)
