@@ -18,6 +18,10 @@ losing_board() {
   echo "$s"
 }
 
+game_with_stars() {  # stars -> a stored stage 1 on the losing board
+  echo "{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_NUM\":$1,\"mahjong\":\"$(losing_board)\"}"
+}
+
 tap_cell() {  # row col -> a tap line at the cell centre on the 640 x 960 view
   awk -v r="$1" -v c="$2" 'BEGIN { w = 1334 * 640 / 960; printf "tap %.2f %.2f\n", (w - 700) / 2 + 35 + c * 70, 166.75 + r * 88 }'
 }
@@ -38,8 +42,8 @@ trap 'kill $service 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do grep -q "listening on" "$work/time.log" && break; sleep 0.1; done
 TIME_URL=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$work/time.log" | head -1)
 
-stored_game="{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_NUM\":9,\"mahjong\":\"$(losing_board)\"}"
-no_stars_game="{\"canContinue\":true,\"currentStage\":1,\"currentScore\":0,\"STAR_NUM\":0,\"mahjong\":\"$(losing_board)\"}"
+stored_game=$(game_with_stars 9)
+no_stars_game=$(game_with_stars 0)
 pair="$(tap_cell 0 0)"
 for spec in EN:0 CN:1 TW:2; do
   lang=${spec%%:*}; region=${spec##*:}
