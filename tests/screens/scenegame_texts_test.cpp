@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationController.h"
+#include "app_run_helpers.h"
 #include "chinese_scripts_helpers.h"
 #include "engine/core/Store.h"
 #include "frontend_helpers.h"
@@ -16,23 +17,11 @@
 namespace {
 
 using namespace frontend_test;
+using scenegame_test::boardFromRows;
 
 engine::Store& store() { return engine::Store::shared(); }
 
 const char* const kLanguageStr[] = {"EN", "CN", "TW"};
-
-// A full board whose only move is the pair in the bottom-left corner: clearing it ends the stage
-// with 98 tiles under the stage-end texts.
-std::vector<std::string> fullBoardWithOnePair() {
-    std::vector<std::string> rows;
-    for (int row = 9; row >= 0; --row) {
-        std::string line;
-        for (int col = 0; col < 10; ++col)
-            line += static_cast<char>('0' + (row == 0 && col == 1 ? 0 : (row + 2 * col) % 5));
-        rows.push_back(line);
-    }
-    return rows;
-}
 
 bool overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
@@ -47,8 +36,7 @@ protected:
     }
     // The game screen in a language, on a stored board, with a score and stars of the largest
     // sizes a game shows.
-    SceneGame& open(int language, const std::vector<std::string>& rows, int stars,
-                    bool newStage = false) {
+    SceneGame& open(int language, const std::string& board, int stars, bool newStage = false) {
         engine::Director::shared().reset();
         freshStore();
         store().setInt(keys::LANGUAGE_INT, language);
@@ -57,7 +45,7 @@ protected:
         store().setInt(keys::CURRENT_STAGE, 1);
         store().setInt(keys::CURRENT_SCORE, 0);
         store().setInt(keys::STAR_NUM, stars);
-        store().setString(keys::MAHJONG, scenegame_test::boardFromRows(rows));
+        store().setString(keys::MAHJONG, board);
         runScene(SceneGame::createScene(newStage));
         screen = find<SceneGame>();
         return *screen;
@@ -88,11 +76,11 @@ protected:
     void visitEveryMoment(int language) {
         const auto at = [&](const std::string& what) { look(language, what); };
 
-        open(language, scenegame_test::kPlayRows, 99'999, true);
+        open(language, boardFromRows(scenegame_test::kPlayRows), 99'999, true);
         step(1.2);  // the stage and target slid in and hold in the middle
         at("stage opening");
 
-        open(language, scenegame_test::kPlayRows, 99'999);
+        open(language, boardFromRows(scenegame_test::kPlayRows), 99'999);
         at("board");
         screen->pressCell(0, 4);  // a group of three: framed, with its points
         step(0.3);
@@ -112,14 +100,16 @@ protected:
             {0, "btnHammer", "hammer price", &SceneGame::priceTipLabel},
         };
         for (const auto& tool : tools) {
-            open(language, scenegame_test::kCrowdedRows, tool.stars);
+            open(language, boardFromRows(scenegame_test::kCrowdedRows), tool.stars);
             press(tool.button);
             step(0.5);
             at(tool.what);
             expectClearOfTheBoard((*screen).*tool.notice, tool.what);
         }
 
-        open(language, fullBoardWithOnePair(), 0);
+        // The only move is the pair in the bottom-left corner: clearing it ends the stage with 98
+        // tiles under the stage-end texts.
+        open(language, losingBoard(), 0);
         screen->pressCell(0, 0);
         screen->pressCell(0, 0);
         step(2.6);  // the bonus tally over the tiles
