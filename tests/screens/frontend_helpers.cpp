@@ -21,6 +21,7 @@
 #include "platform/DesktopHost.h"
 #include "platform/HostBridge.h"
 #include "platform/NetTime.h"
+#include "screens/FocusMark.h"
 
 namespace frontend_test {
 
@@ -59,6 +60,23 @@ std::string timeBody(long long seconds) {
     std::snprintf(digits, sizeof digits, "%010lld", seconds);
     // {"code":0,"nettime": is 20 characters, so the digits sit at offsets 20 to 29.
     return std::string("{\"code\":0,\"nettime\":") + digits + "}";
+}
+
+namespace {
+void findFocusedButton(const engine::NodePtr& node, std::string& name) {
+    for (const auto& child : node->getChildren()) {
+        if (child->getName() == FocusMark::NAME && child->isVisibleInTree() &&
+            dynamic_cast<engine::Button*>(node.get()))
+            name = node->getName();
+        findFocusedButton(child, name);
+    }
+}
+}  // namespace
+
+std::string focusedButton() {
+    std::string name;
+    if (auto scene = engine::Director::shared().getRunningScene()) findFocusedButton(scene, name);
+    return name;
 }
 
 void FrontendTest::SetUp() {

@@ -47,6 +47,10 @@ private:
 // A body of the time service's shape, the ten digits at offset 20.
 std::string timeBody(long long seconds);
 
+// The name of the button the keyboard's focus mark is shown on in the running scene; empty when it
+// is shown on none.
+std::string focusedButton();
+
 class FrontendTest : public ::testing::Test {
 public:
     void SetUp() override;

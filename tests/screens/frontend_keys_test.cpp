@@ -6,7 +6,6 @@
 #include "frontend_helpers.h"
 #include "platform/GameKeys.h"
 #include "platform/VideoReward.h"
-#include "screens/FocusMark.h"
 #include "screens/LayerDailyBonus.h"
 #include "screens/LayerTip.h"
 #include "screens/LayerVideoFinish.h"
@@ -26,20 +25,6 @@ protected:
     bool send(engine::Key k, bool repeat = false) {
         return engine::Director::shared().keyPressed({k, 0, repeat});
     }
-    // The button the focus is shown on, by name; empty when it is not shown.
-    static std::string focused() {
-        std::string name;
-        findMark(engine::Director::shared().getRunningScene(), name);
-        return name;
-    }
-    static void findMark(const engine::NodePtr& node, std::string& name) {
-        if (!node) return;
-        for (const auto& child : node->getChildren()) {
-            if (child->getName() == FocusMark::NAME && child->isVisibleInTree())
-                name = node->getName();
-            findMark(child, name);
-        }
-    }
     std::shared_ptr<SceneMain> openMenu() {
         runScene(SceneMain::createScene());
         return find<SceneMain>();
@@ -57,9 +42,9 @@ TEST_F(FrontendKeysTest, KeysOnTheSplashChangeNothing) {
 
 TEST_F(FrontendKeysTest, MenuFocusFollowsTheArrowsAndEnterPressesLikeAFinger) {
     auto menu = openMenu();
-    EXPECT_EQ(focused(), "") << "nothing shows before a key";
+    EXPECT_EQ(focusedButton(), "") << "nothing shows before a key";
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnStart") << "continue is off: the focus starts on the play button";
+    EXPECT_EQ(focusedButton(), "btnStart") << "continue is off: the focus starts on the play button";
     const struct {
         engine::Key key;
         const char* to;
@@ -71,7 +56,7 @@ TEST_F(FrontendKeysTest, MenuFocusFollowsTheArrowsAndEnterPressesLikeAFinger) {
     };
     for (const auto& s : steps) {
         send(s.key);
-        EXPECT_EQ(focused(), s.to);
+        EXPECT_EQ(focusedButton(), s.to);
     }
     send(engine::Key::Enter, true);
     EXPECT_EQ(clicks(), 0) << "a held key presses nothing";
@@ -86,16 +71,16 @@ TEST_F(FrontendKeysTest, APanelTakesTheFocusAndEscapeClosesIt) {
     store().setString(keys::MAHJONG, std::string(100, '1'));
     auto menu = openMenu();
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnContinueEN") << "a game to continue: the focus starts there";
+    EXPECT_EQ(focusedButton(), "btnContinueEN") << "a game to continue: the focus starts there";
     send(engine::Key::Up);
     send(engine::Key::Space);
     ASSERT_TRUE(menu->layerNewSure->isVisible()) << "play asks before a new game";
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnOk") << "the panel's OK; the menu beneath is out of reach";
+    EXPECT_EQ(focusedButton(), "btnOk") << "the panel's OK; the menu beneath is out of reach";
     for (engine::Key k :
          {engine::Key::Down, engine::Key::Left, engine::Key::Up, engine::Key::Right})
         send(k);
-    EXPECT_EQ(focused(), "btnClose");
+    EXPECT_EQ(focusedButton(), "btnClose");
     send(engine::Key::Escape);
     EXPECT_FALSE(menu->layerNewSure->isVisible());
     EXPECT_EQ(store().getString(keys::MAHJONG, ""), std::string(100, '1')) << "the game is kept";
@@ -111,7 +96,7 @@ TEST_F(FrontendKeysTest, EscapeOnTheMenuAsksBeforeLeaving) {
     EXPECT_FALSE(engine::Director::shared().quitRequested());
     send(engine::Key::Escape);
     send(engine::Key::Enter);
-    EXPECT_EQ(focused(), "btnOk");
+    EXPECT_EQ(focusedButton(), "btnOk");
     EXPECT_FALSE(engine::Director::shared().quitRequested())
         << "the first key only shows the focus";
     send(engine::Key::Enter);
@@ -127,13 +112,13 @@ TEST_F(FrontendKeysTest, EscapeClosesTheRewardAndTheDailyBonusWhichStaysClaimabl
     VideoReward::deliver();
     ASSERT_TRUE(menu->layerVideoFinish->isVisible());
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnOk") << "the reward's panel lies on top";
+    EXPECT_EQ(focusedButton(), "btnOk") << "the reward's panel lies on top";
 
     send(engine::Key::Escape);
     EXPECT_FALSE(menu->layerVideoFinish->isVisible());
     EXPECT_TRUE(menu->layerDailyBonus->rootNode->isVisible());
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnGet");
+    EXPECT_EQ(focusedButton(), "btnGet");
     send(engine::Key::Escape);
     EXPECT_FALSE(menu->layerDailyBonus->rootNode->isVisible());
     EXPECT_FALSE(menu->layerQuitSure->isVisible());
@@ -148,22 +133,22 @@ TEST_F(FrontendKeysTest, PauseScreenEscapeClosesTheInstructionsThenTheScreen) {
     auto pause = find<ScenePause>();
     ASSERT_NE(pause, nullptr);
     send(engine::Key::Down);
-    EXPECT_EQ(focused(), "btnClose");
+    EXPECT_EQ(focusedButton(), "btnClose");
     // Round to the tap-mode switch; pressing it shows its other state in its place, focused.
     for (const auto& [k, to] :
          {std::pair{engine::Key::Down, "btnRate"}, std::pair{engine::Key::Left, "btnTip"},
           std::pair{engine::Key::Up, "btnDouble2"}}) {
         send(k);
-        EXPECT_EQ(focused(), to);
+        EXPECT_EQ(focusedButton(), to);
     }
     send(engine::Key::Enter);
     EXPECT_FALSE(store().getBool(keys::IS_DOUBLE_CLICK, true));
-    EXPECT_EQ(focused(), "btnDouble1");
+    EXPECT_EQ(focusedButton(), "btnDouble1");
 
     press("btnTip");
     ASSERT_TRUE(pause->layerTip->isVisible());
     send(engine::Key::Up);
-    EXPECT_EQ(focused(), "btnOk") << "the instructions' OK";
+    EXPECT_EQ(focusedButton(), "btnOk") << "the instructions' OK";
     send(engine::Key::Escape);
     EXPECT_FALSE(pause->layerTip->isVisible());
     EXPECT_EQ(find<ScenePause>(), pause);

@@ -7,10 +7,13 @@
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
 #include "screens/FocusMark.h"
+#include "tests/screens/frontend_helpers.h"
 #include "tests/screens/scenegame_helpers.h"
 
 namespace scenegame_test {
 namespace {
+
+using frontend_test::focusedButton;
 
 // Columns 3, 2, 1 and 1 tiles high: column 0 is a group of three 1s, nothing else touches its like.
 const std::vector<std::string> kStepRows = {
@@ -49,20 +52,6 @@ protected:
         const int row = static_cast<int>(
             std::lround((p.y - b.originY + b.mahjongHeight / 2) / b.mahjongHeight));
         return {row, col};
-    }
-    // The button a dialog's focus is shown on, by name; empty when none is.
-    std::string focusedButton() const {
-        std::string name;
-        findMark(engine::Director::shared().getRunningScene(), name);
-        return name;
-    }
-    static void findMark(const engine::NodePtr& node, std::string& name) {
-        for (const auto& child : node->getChildren()) {
-            if (child->getName() == FocusMark::NAME && child->isVisibleInTree() &&
-                dynamic_cast<engine::Button*>(node.get()))
-                name = node->getName();
-            findMark(child, name);
-        }
     }
     using Cell = std::pair<int, int>;
 };
