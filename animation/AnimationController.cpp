@@ -115,7 +115,9 @@ void addFrame(const engine::SpritePtr& picture) {
     picture->addChild(frame);
 }
 
-bool inGrid(int row, int col) { return row >= 0 && row < rules::kRows && col >= 0 && col < rules::kCols; }
+bool inGrid(int row, int col) {
+    return row >= 0 && row < rules::kRows && col >= 0 && col < rules::kCols;
+}
 
 void showPictureAt(const MahjongBoard& grid, int row, int col) {
     if (!inGrid(row, col)) return;

@@ -270,7 +270,9 @@ bool SceneGame::onTouchBegan(const engine::Touch& touch) {
         mahjongManager->whichMahjongTouched(mahjongManager->convertToNodeSpace(touch.location)));
 }
 
-bool SceneGame::pressCell(int row, int col) { return pressBoard(mahjongManager->play.board().liveCellAt(row, col)); }
+bool SceneGame::pressCell(int row, int col) {
+    return pressBoard(mahjongManager->play.board().liveCellAt(row, col));
+}
 
 bool SceneGame::pressBoard(int cell) {
     MahjongManager& board = *mahjongManager;
@@ -309,7 +311,9 @@ void SceneGame::btnPauseCall() {
 void SceneGame::btnDiceCall() {
     if (!mahjongManager->canTouch) return;
     const rules::Shuffle shuffle = mahjongManager->toolShuffle();
-    if (shuffle.kind == rules::Shuffle::Kind::HammerArmed || shuffle.kind == rules::Shuffle::Kind::Refused) return;
+    if (shuffle.kind == rules::Shuffle::Kind::HammerArmed ||
+        shuffle.kind == rules::Shuffle::Kind::Refused)
+        return;
     frontend::playClickSound();
     if (shuffle.kind == rules::Shuffle::Kind::NoStars) {
         showTooFewStars(texts().diceTooFewStars, rules::kDiceCost);
@@ -330,7 +334,9 @@ void SceneGame::btnHammerCall() {
         showTooFewStars(texts().hammerTooFewStars, rules::kHammerCost);
         return;
     }
-    if (press.kind != rules::HammerPress::Kind::Armed && press.kind != rules::HammerPress::Kind::Disarmed) return;
+    if (press.kind != rules::HammerPress::Kind::Armed &&
+        press.kind != rules::HammerPress::Kind::Disarmed)
+        return;
     takeInputState();
     AnimationController& anim = *mahjongManager->animController;
     anim.animFrameCleanFrame(mahjongManager->sameMahjongs);

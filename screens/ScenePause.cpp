@@ -48,11 +48,9 @@ void ScenePause::initLayer() {
     languageInt = GameStore::language();
     fontName = frontend::fontForLanguage(languageInt);
 
-    const auto& doubleShown =
-        GameStore::doubleTap() ? btnDouble2 : btnDouble1;
+    const auto& doubleShown = GameStore::doubleTap() ? btnDouble2 : btnDouble1;
     if (doubleShown) doubleShown->setVisible(true);
-    const auto& musicShown =
-        GameStore::musicOn() ? btnMusicOn : btnMusicOff;
+    const auto& musicShown = GameStore::musicOn() ? btnMusicOn : btnMusicOff;
     if (musicShown) musicShown->setVisible(true);
 }
 
