@@ -26,6 +26,14 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kClearEffectFile = "mahjongclear_Animation/mahjongclear_Animation.csb";
+constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.csb";
+constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
+constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
+constexpr const char* kHintTimer = "animHint";
+constexpr int kBoardCells = rules::kCells;
+constexpr int kStageEndLimit = timing::kStageEndClearLimit;
+constexpr int kCountDownSteps = timing::kBonusCountSteps;
+
 // The dimming picture of the dialogs, as a plate behind texts drawn over the tiles.
 constexpr const char* kPlatePicture = "Public/shade.png";
 constexpr float kPlatePadding = 12.f;
@@ -52,13 +60,6 @@ void setPlatedText(engine::Label& label, const std::string& text) {
     if (auto plate = label.getChildByName(kPlateName))
         plate->setPosition(label.getContentSize().width / 2, label.getContentSize().height / 2);
 }
-constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.csb";
-constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
-constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
-constexpr const char* kHintTimer = "animHint";
-constexpr int kBoardCells = rules::kCells;
-constexpr int kStageEndLimit = timing::kStageEndClearLimit;
-constexpr int kCountDownSteps = timing::kBonusCountSteps;
 
 AnimationController::MainMenuFactory& mainMenuFactory() {
     static AnimationController::MainMenuFactory factory;
