@@ -36,6 +36,14 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// The folder of the running program: /proc/self/exe, else the path it was started by.
+std::filesystem::path programFolder(const std::string& programPath) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(programPath, ec);
+    return exe.parent_path();
+}
+
 // The game's options, bound to where parsing stores them.
 engine::ArgParser describe(AppOptions& o, bool& verbose, bool& help, bool& version) {
     engine::ArgParser p;
@@ -91,9 +99,7 @@ std::string CommandLine::defaultDataDir() {
 std::string CommandLine::defaultResDir(const std::string& programPath) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(programPath, ec);
-    fs::path dir = exe.parent_path();
+    const fs::path dir = programFolder(programPath);
     for (const fs::path& candidate : {dir / "res", dir / "../share/lantilo/res", dir / "../res"}) {
         if (fs::exists(candidate / "loading.png", ec)) return fs::weakly_canonical(candidate, ec).string();
     }
@@ -105,9 +111,7 @@ std::string CommandLine::doubleDensityRoot(const std::string& programPath,
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(fs::path(resDir) / "2x" / "manifest.json", ec)) return "";
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(programPath, ec);
-    const fs::path beside = exe.parent_path() / "res";
+    const fs::path beside = programFolder(programPath) / "res";
     return fs::exists(beside / "2x" / "manifest.json", ec) ? beside.string() : "";
 }
 
