@@ -1,4 +1,5 @@
-// Small helpers shared by the screens and panels: node lookup, fonts, layout width, click sound.
+// Small helpers shared by the screens and panels: node lookup, fonts, layout width, click sound,
+// the star count on its plate.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The game screen: builds the layout and labels, creates the board service, and turns touches and
-// button presses into board moves, tool uses and dialog steps.
+// The game screen: builds the layout and labels, creates the board service, and turns touches,
+// keys and button presses into board moves, tool uses and dialog steps.
 #include "screens/SceneGame.h"
 
 #include "animation/AnimationController.h"

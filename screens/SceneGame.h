@@ -1,5 +1,5 @@
-// The game screen: layout, score/stage/target/star labels, the board service, board touches,
-// the dice, hammer and pause buttons, and the continue and exit dialogs.
+// The game screen: layout, score/stage/target/star labels, the board service, board touches and
+// keys, the dice, hammer and pause buttons, and the continue and exit dialogs.
 #pragma once
 
 #include <functional>
