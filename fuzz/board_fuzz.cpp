@@ -2,6 +2,7 @@
 // stored, anything else is replaced by a fresh deal; then one move keeps the board sound.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/MahjongManager.h"
@@ -16,36 +17,40 @@ namespace {
 
 bool isUsable(const std::string& text) { return rules::Board::fromText(text).has_value(); }
 
-// The game screen's board manager in a running scene, kept until the process ends and never
-// destroyed at exit, when the director is already gone.
-MahjongManagerPtr* current = nullptr;
+// The game screen in a running scene, kept until the process ends and never destroyed at exit,
+// when the director is already gone.
+std::shared_ptr<SceneGame>* current = nullptr;
 
-MahjongManager& manager() {
+SceneGame& screen() {
     if (!current) {
         sim::SimEngine::prepare(sim::SimEngine::resourceDir());
         auto& director = engine::Director::shared();
         director.reset();
         auto scene = SceneGame::createScene(false);
-        current = new MahjongManagerPtr(std::dynamic_pointer_cast<SceneGame>(scene->getChildren().front())->mahjongManager);
+        current = new std::shared_ptr<SceneGame>(std::dynamic_pointer_cast<SceneGame>(scene->getChildren().front()));
         director.runWithScene(scene);
         director.step(0.0);
     }
     return **current;
 }
 
-void dropManager() {
+MahjongManager& manager() { return *screen().mahjongManager; }
+
+void dropScreen() {
     delete current;
     current = nullptr;
 }
 
-// Runs the game's frames (1/60 s each) until the board takes touches again; false when it does not
-// within a minute of play (a lost stage).
+// Runs the game's frames (1/60 s each) until the board takes touches again or the stage is lost
+// (the continue dialog shows); false for a lost stage.
 bool settle() {
     for (int frame = 0; frame < 3600; ++frame) {
+        const engine::NodePtr& lost = screen().layerContinue;
+        if (lost && lost->isVisible()) return false;
         if (manager().canTouch) return true;
         engine::Director::shared().step(1.0 / 60.0);
     }
-    return false;
+    __builtin_trap();  // neither within a minute of play: the board never came back
 }
 
 // The first tile, in cell order, with an equal right or upper neighbour; -1 when none.
@@ -86,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stageGoesOn) {
         settle();
     } else {
-        dropManager();  // a fresh board instead of seconds of end-of-stage show
+        dropScreen();  // a fresh board instead of seconds of end-of-stage show
     }
     return 0;
 }
