@@ -26,11 +26,8 @@ void BoardCursor::hide() {
 }
 
 bool BoardCursor::handleKey(const engine::KeyEvent& key) {
-    using engine::Key;
-    const bool arrow =
-        key.key == Key::Left || key.key == Key::Right || key.key == Key::Up || key.key == Key::Down;
-    const bool select = key.key == Key::Space || key.key == Key::Enter;
-    if (!arrow && !select) return false;
+    const bool arrow = ButtonFocus::isArrow(key.key);
+    if (!arrow && !ButtonFocus::isPress(key.key)) return false;
     snapToTile();
     if (!isShown()) {
         if (!key.repeat) show();  // the first key only shows the cursor

@@ -68,6 +68,15 @@ engine::ButtonPtr neighbour(const std::vector<engine::ButtonPtr>& buttons,
 
 }  // namespace
 
+bool ButtonFocus::isArrow(engine::Key key) {
+    return key == engine::Key::Left || key == engine::Key::Right || key == engine::Key::Up ||
+           key == engine::Key::Down;
+}
+
+bool ButtonFocus::isPress(engine::Key key) {
+    return key == engine::Key::Space || key == engine::Key::Enter;
+}
+
 void ButtonFocus::pressAt(const engine::Vec2& point) {
     auto& director = engine::Director::shared();
     g_pressing = true;
@@ -120,9 +129,8 @@ engine::ButtonPtr ButtonFocus::current(const std::vector<engine::ButtonPtr>& but
 
 bool ButtonFocus::handleKey(const engine::KeyEvent& key,
                             const std::vector<engine::NodePtr>& preferred) {
-    const bool arrow = direction(key.key).x != 0.f || direction(key.key).y != 0.f;
-    const bool select = key.key == engine::Key::Space || key.key == engine::Key::Enter;
-    if (!arrow && !select) return false;
+    const bool arrow = isArrow(key.key);
+    if (!arrow && !isPress(key.key)) return false;
     const auto buttons = reachable();
     engine::ButtonPtr button = current(buttons, preferred);
     if (!button) return true;

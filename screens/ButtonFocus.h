@@ -24,6 +24,9 @@ public:
     // The button the focus is shown on, or null.
     engine::ButtonPtr shownOn() const;
 
+    // The keys the focus and the board cursor take: arrows move them, Space and Enter press.
+    static bool isArrow(engine::Key key);
+    static bool isPress(engine::Key key);
     // A finger's tap at a point (design coordinates), or at a node's centre, through the touch
     // dispatch.
     static void pressAt(const engine::Vec2& point);
