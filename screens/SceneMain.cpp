@@ -20,6 +20,7 @@
 #include "platform/ViRaHelper.h"
 #include "screens/FrontendCommon.h"
 #include "screens/LayerDailyBonus.h"
+#include "screens/LayerTip.h"
 #include "screens/LayerVideoFinish.h"
 #include "screens/SceneGame.h"
 #include "screens/ScenePause.h"
@@ -42,17 +43,11 @@ engine::NodePtr child(const engine::NodePtr& panel, const char* name) {
 }  // namespace
 
 SceneMain::Language SceneMain::languageForRegion(int region) {
-    switch (region) {
-        case 1:
-            return {1, "CN", GameTexts::forLanguage(1).highScore, GameTexts::fontFor(1),
-                    "ScenePause/LayerTip/CN/LayerTip.csb"};
-        case 2:
-            return {2, "TW", GameTexts::forLanguage(2).highScore, GameTexts::fontFor(2),
-                    "ScenePause/LayerTip/TW/LayerTip.csb"};
-        default:
-            return {0, "EN", GameTexts::forLanguage(0).highScore, GameTexts::fontFor(0),
-                    "ScenePause/LayerTip/EN/LayerTip.csb"};
-    }
+    // Region 1 is simplified Chinese, 2 traditional, any other English.
+    static const char* const kCodes[] = {"EN", "CN", "TW"};
+    const int language = region == 1 || region == 2 ? region : 0;
+    return {language, kCodes[language], GameTexts::forLanguage(language).highScore,
+            GameTexts::fontFor(language)};
 }
 
 engine::ScenePtr SceneMain::createScene() {
@@ -104,7 +99,7 @@ bool SceneMain::init() {
 
 void SceneMain::initLanguage(std::string& highScoreText, std::string& fontName) {
     const Language language = languageForRegion(AndroidUtils::getRegionNum());
-    engine::Layout::preload(language.tipLayout);
+    engine::Layout::preload(LayerTip::layoutFileFor(language.languageInt));
 
     highScoreText = GameTexts::format(language.highScoreFormat, GameStore::loadGame().maxScore);
     fontName = language.fontName;

@@ -23,7 +23,6 @@ public:
         const char* languageStr;
         const char* highScoreFormat;
         const char* fontName;
-        const char* tipLayout;
     };
     static Language languageForRegion(int region);
 
