@@ -61,13 +61,16 @@ public:
     const rules::Board& board() const override { return manager().play.board(); }
     rules::Game game() const override { return GameStore::loadGame(); }
 
+    // Returns the tiles the taps took off the board; a clear that ends the stage deals the next
+    // board at once, and then the tiles left are the stage's remaining ones.
     int clearGroupAt(int cell) override {
-        const int size = static_cast<int>(board().group(cell).size());
-        if (size < 2) return 0;
+        if (board().group(cell).size() < 2) return 0;
+        const int before = board().tileCount();
         // Double-tap mode: the first tap selects, the second clears.
         tapCell(cell);
         tapCell(cell);
-        return size;
+        const bool stageEnded = manager().play.phase() == rules::Play::Phase::Waiting;
+        return before - (stageEnded ? tilesLeft() : board().tileCount());
     }
 
     bool hammerAt(int cell) override {
