@@ -2,6 +2,7 @@
 #include "screens/LayerVideoFinish.h"
 
 #include "board/GameStore.h"
+#include "board/rules/Rules.h"
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
 #include "engine/core/Layout.h"
@@ -30,7 +31,7 @@ void LayerVideoFinish::initLayer() {
     fontName = frontend::fontForLanguage(language);
 
     const std::string message =
-        GameTexts::format(GameTexts::forLanguage(language).videoReward, VIDEO_REWARD_STARS);
+        GameTexts::format(GameTexts::forLanguage(language).videoReward, rules::kVideoRewardStars);
 
     setVisible(false);
 

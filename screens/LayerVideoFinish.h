@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "board/rules/Rules.h"
 #include "engine/core/Layer.h"
 
 class LayerVideoFinish;
@@ -12,9 +11,6 @@ using LayerVideoFinishPtr = std::shared_ptr<LayerVideoFinish>;
 
 class LayerVideoFinish : public engine::Layer {
 public:
-    // Stars a watched video earns; the message shows the same number.
-    static constexpr int VIDEO_REWARD_STARS = rules::kVideoRewardStars;
-
     // A hidden panel built for the stored language.
     static LayerVideoFinishPtr create();
 
