@@ -25,7 +25,7 @@ public:
     static Changes between(const DrawList& before, DrawList& after, uint64_t frame, int width,
                            int height);
     // Grows rectangles over the whole of every item they would cut that must be drawn whole, and
-    // merges overlapping or crowded ones (also used for a frame marked changed from outside).
+    // merges overlapping or crowded ones; the last step of between().
     static void settle(std::vector<SDL_Rect>& rects, const DrawList& items, int width, int height);
 };
 
