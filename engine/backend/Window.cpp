@@ -5,12 +5,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "engine/backend/OffscreenRenderer.h"

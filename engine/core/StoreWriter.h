@@ -3,8 +3,6 @@
 // file atomically: temporary, fsync, rename, fsync of the folder.
 #pragma once
 
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
