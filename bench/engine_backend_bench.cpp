@@ -290,7 +290,7 @@ BENCHMARK(BM_StartToFirstPresentedFrame)
 int main(int argc, char** argv) {
     // A window without a display, and no sound card probing: the figures are the drawing's.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

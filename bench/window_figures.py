@@ -15,8 +15,9 @@ monotonic clock and process CPU time at each frame's start and end, frames prese
   stage end          CPU per frame, mean and worst, through the stage end with its fireworks
 
 Usage: bench/window_figures.py [BUILD_DIR] [--runs N] [--renderer NAME] [--sound]
-Needs Xvfb and xdotool (Debian: xvfb, xdotool). --sound opens OpenAL Soft's null device, so the
-mixer and its context are counted as on a machine with a sound card.
+Needs Xvfb and xdotool (Debian: xvfb, xdotool). --sound opens SDL's dummy audio driver, which asks
+the game's mixer for sound at a sound card's pace, so the mixer is counted as on a machine with a
+sound card.
 """
 import argparse
 import json
@@ -104,9 +105,9 @@ class Game:
         self.log_path = os.path.join(data_dir, "frames.log")
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", LANTILO_FRAME_LOG=self.log_path)
         if sound:
-            env["ALSOFT_DRIVERS"] = "null"
+            env["SDL_AUDIODRIVER"] = "dummy"
         else:
-            env.pop("ALSOFT_DRIVERS", None)
+            env.pop("SDL_AUDIODRIVER", None)
         args = [os.path.join(build, "lantilo"), "--data-dir", data_dir]
         if renderer:
             args += ["--renderer", renderer]

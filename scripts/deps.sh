@@ -9,7 +9,7 @@ usage() { echo "usage: scripts/deps.sh [--package] [--test] [--assets]" >&2; exi
 # Building the game and the time service, and playing in a window.
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libopenal-dev libmpg123-dev libcurl4-openssl-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libmpg123-dev libcurl4-openssl-dev
   libssl-dev libpng-dev nlohmann-json3-dev libgl1-mesa-dri
   python3 python3-pil python3-numpy python3-cairo fonts-noto-cjk   # pictures at double density, drawn by the build
 )

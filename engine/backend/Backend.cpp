@@ -13,8 +13,8 @@
 #include "engine/backend/CurlHttpClient.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/FontMetrics.h"
+#include "engine/backend/MixerAudio.h"
 #include "engine/backend/OffscreenRenderer.h"
-#include "engine/backend/OpenAlAudio.h"
 #include "engine/backend/PictureDecoder.h"
 #include "engine/backend/SdlImageInfo.h"
 #include "engine/backend/Window.h"
@@ -114,7 +114,7 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     Director::shared().setWakeHandler(&Window::wake);
     Resources::shared().setPictureListener(
         [](const std::string& name) { state().window->prefetch(name); });
-    Audio::setShared(std::make_shared<OpenAlAudio>());
+    Audio::setShared(std::make_shared<MixerAudio>());
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     // FontMetrics, the given audio (NullAudio when null) and CurlHttpClient. Sets the director's
     // frame size. False, with error() saying why, when SDL cannot start.
     static bool startHeadless(Size framePx, std::shared_ptr<Audio> audio = nullptr);
-    // A resizable window of framePx with the renderer `mode` leads to (Window::open), OpenAlAudio
+    // A resizable window of framePx with the renderer `mode` leads to (Window::open), MixerAudio
     // (silent without a sound device) and CurlHttpClient; work posted from other threads wakes the
     // window's loop. False, with error() saying why (for example "no display"), when no window can
     // be opened.

@@ -1,7 +1,7 @@
-// Background music played from its file a quarter of a second at a time.
+// Background music played from its file, decoded a quarter of a second at a time into a ring.
 #include "engine/backend/MusicStream.h"
 
-#include <AL/al.h>
+#include <algorithm>
 
 #include "engine/backend/SoundDecoder.h"
 #include "engine/core/Log.h"
@@ -14,35 +14,35 @@ std::unique_ptr<MusicStream> MusicStream::open(const std::string& path, std::str
     std::unique_ptr<MusicStream> m(new MusicStream);
     m->decoder_ = std::move(decoder);
     m->path_ = path;
-    m->piece_.resize(size_t(m->decoder_->rate() * kBufferSeconds) *
-                     size_t(m->decoder_->channels()));
-    alGetError();
-    alGenBuffers(kBuffers, m->buffers_);
-    if (alGetError() != AL_NO_ERROR) {
-        error = "no sound buffers for \"" + path + "\"";
-        return nullptr;
-    }
-    while (m->ready_ < kBuffers && m->fill(m->buffers_[m->ready_])) ++m->ready_;
-    if (m->ready_ == 0) {
+    m->piece_ = std::max<size_t>(1, size_t(m->decoder_->rate() * kPieceSeconds));
+    m->capacity_ = m->piece_ * kPieces;
+    m->ring_.resize(m->capacity_ * size_t(m->channels()));
+    m->pump();
+    if (m->written_ == 0) {
         error = "no sound in \"" + path + "\"";
         return nullptr;
     }
     return m;
 }
 
-MusicStream::~MusicStream() {
-    stop();
-    if (buffers_[0]) alDeleteBuffers(kBuffers, buffers_);
-}
+MusicStream::~MusicStream() = default;
 
-bool MusicStream::fill(unsigned buffer) {
+int MusicStream::rate() const { return decoder_->rate(); }
+int MusicStream::channels() const { return decoder_->channels(); }
+
+bool MusicStream::fill() {
+    const size_t written = written_.load(std::memory_order_relaxed);
+    const size_t room = capacity_ - (written - read_.load(std::memory_order_acquire));
+    const size_t at = written % capacity_;
+    const long frames = long(std::min({room, piece_, capacity_ - at}));
+    if (frames == 0 || ended_) return false;
     const int channels = decoder_->channels();
-    const long frames = static_cast<long>(piece_.size()) / channels;
+    int16_t* out = ring_.data() + at * size_t(channels);
     long done = 0;
     bool rewound = false;  // since the last sample read
     std::string error;
     while (done < frames && !ended_) {
-        const long got = decoder_->read(piece_.data() + done * channels, frames - done, error);
+        const long got = decoder_->read(out + done * channels, frames - done, error);
         if (got < 0) {
             logError("audio: cannot decode \"%s\": %s", path_.c_str(), error.c_str());
             ended_ = true;
@@ -55,53 +55,54 @@ bool MusicStream::fill(unsigned buffer) {
             rewound = false;
         }
     }
-    if (done == 0) return false;
-    alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, piece_.data(),
-                 ALsizei(done * channels * long(sizeof(int16_t))), decoder_->rate());
-    return true;
-}
-
-void MusicStream::play(unsigned source, bool loop) {
-    stop();
-    loop_ = loop;
-    ended_ = false;
-    source_ = source;
-    if (ready_ == 0) {  // played before: decode from the start again
-        while (ready_ < kBuffers && fill(buffers_[ready_])) ++ready_;
-    }
-    alSourcei(source_, AL_LOOPING, AL_FALSE);
-    alSourceQueueBuffers(source_, ready_, buffers_);
-    ready_ = 0;
-    alSourcePlay(source_);
-}
-
-void MusicStream::stop() {
-    if (source_ == 0) return;
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);  // unqueues every buffer
-    source_ = 0;
-    decoder_->rewind();
-    ended_ = false;
+    written_.store(written + size_t(done), std::memory_order_release);
+    return done > 0;
 }
 
 bool MusicStream::pump() {
-    if (source_ == 0) return false;
-    ALint processed = 0, queued = 0, state = AL_STOPPED;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0; --processed) {
-        unsigned buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-        if (!ended_ && fill(buffer)) alSourceQueueBuffers(source_, 1, &buffer);
+    while (fill()) {
     }
-    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (queued == 0) {
-        stop();
-        return false;
-    }
-    // A source that ran dry while the next pieces were decoded plays on from them.
-    if (state == AL_STOPPED) alSourcePlay(source_);
-    return true;
+    return !ended_;
+}
+
+void MusicStream::clear() {
+    decoder_->rewind();
+    read_ = 0;
+    written_ = 0;
+    ended_ = false;
+}
+
+void MusicStream::play(bool loop) {
+    if (!fresh_) clear();  // played before: decode from the start again
+    fresh_ = false;
+    loop_ = loop;
+    ended_ = false;  // a short piece decoded whole ahead goes on from its start when looping
+    playing_ = true;
+    pump();
+}
+
+void MusicStream::stop() {
+    playing_ = false;
+    clear();
+    fresh_ = false;
+}
+
+bool MusicStream::playing() const {
+    return playing_ && !(ended_ && read_.load() == written_.load());
+}
+
+size_t MusicStream::ready() const {
+    if (!playing_) return 0;
+    return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed);
+}
+
+const int16_t* MusicStream::frame(size_t k) const {
+    const size_t at = (read_.load(std::memory_order_relaxed) + k) % capacity_;
+    return ring_.data() + at * size_t(decoder_->channels());
+}
+
+void MusicStream::played(size_t frames) {
+    read_.store(read_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
 }
 
 }  // namespace engine

@@ -63,7 +63,7 @@ TEST(AppWindow, MenuToBoardInARealWindow) {
     Point p = cellCentre(4, 4);
     std::ofstream(script) << "wait 2\npress btnStart\nwait 4\ntap " << p.x << " " << p.y
                           << "\nwait 0.5\nscreenshot " << shot << "\n";
-    std::string cmd = "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null timeout 120 xvfb-run -a -s '-screen 0 800x1400x24' " +
+    std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1400x24' " +
                       std::string(LANTILO_BIN) + " --data-dir " + game.path() + " --script " + script +
                       " > " + game.path() + "/window.log 2>&1";
     int status = std::system(cmd.c_str());

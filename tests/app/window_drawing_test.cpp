@@ -44,7 +44,7 @@ TEST(WindowDrawing, EveryFrameDrawnByChangesIsTheWholeFrame) {
                               << "\nwait 1.5\npress btnPause\nwait 0.8\npress btnClose\nwait 1\n";
         const std::string log = game.path() + "/window.log";
         const std::string cmd =
-            "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LANTILO_CHECK_DRAWING=1 timeout 120 xvfb-run "
+            "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LANTILO_CHECK_DRAWING=1 timeout 120 xvfb-run "
             "-a -s "
             "'-screen 0 800x1400x24' " +
             std::string(LANTILO_BIN) + " --verbose --renderer " + renderer + " --data-dir " +

@@ -60,7 +60,7 @@ TEST(WindowResize, RoundTripsThroughEveryShapeShowTheSamePixelsAgain) {
             "for s in '1800 600' '400 1000' '1080 1400' '300 900' '640 960'; do "
             "xdotool windowsize \"$w\" $s; sleep 0.4; done";
         std::ofstream(d + "/session.sh")
-            << "ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 " << LANTILO_BIN << " --renderer "
+            << "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 " << LANTILO_BIN << " --renderer "
             << renderer << " --data-dir " << d << " --script " << d << "/resize.script > " << d
             << "/window.log 2>&1 &\ngame=$!\n"
             << "for f in menu_fresh dialog_fresh; do\n"

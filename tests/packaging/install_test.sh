@@ -39,7 +39,7 @@ for f in /usr/games/lantilo /usr/bin/lantilo-timeservice "/usr/lib/$multiarch/la
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libsdl2-ttf-2.0-0 libopenal1 libmpg123-0 libcurl4; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libsdl2-ttf-2.0-0 libmpg123-0 libcurl4; do
   [[ ", $depends" == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 mkdir "$work/root"

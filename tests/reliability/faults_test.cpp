@@ -169,7 +169,7 @@ TEST(Faults, WithoutASoundDeviceAWindowedGamePlaysSilently) {
     const std::string log = dir.path() + ".window.log";
     // Leak checks (in sanitizer builds) are off for this run: the GL drivers SDL loads keep memory
     // to the end on purpose; the soak checks the game's own memory.
-    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-driver LANTILO_TIME_URL= "
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver LANTILO_TIME_URL= "
                                 "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
                                 std::string(LANTILO_BIN) + " --region 0 --data-dir " + dir.path() + " --script " +
                                 script + " 2>" + log;

@@ -62,23 +62,32 @@ void put32(std::ofstream& out, uint32_t v) { put16(out, uint16_t(v & 0xffff)); p
 
 void writeSineWav(const std::string& path, double frequency, double seconds, int rate,
                   double amplitude) {
+    writeSineWav(path, std::vector<double>{frequency}, seconds, rate, amplitude);
+}
+
+void writeSineWav(const std::string& path, const std::vector<double>& frequencies, double seconds,
+                  int rate, double amplitude) {
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    const uint32_t channels = static_cast<uint32_t>(frequencies.size());
+    const uint32_t bytes = frames * channels * 2;
     std::ofstream out(path, std::ios::binary);
     out.write("RIFF", 4);
-    put32(out, 36 + frames * 2);
+    put32(out, 36 + bytes);
     out.write("WAVEfmt ", 8);
     put32(out, 16);
     put16(out, 1);  // PCM
-    put16(out, 1);  // mono
+    put16(out, uint16_t(channels));
     put32(out, uint32_t(rate));
-    put32(out, uint32_t(rate) * 2);
-    put16(out, 2);
+    put32(out, uint32_t(rate) * channels * 2);
+    put16(out, uint16_t(channels * 2));
     put16(out, 16);
     out.write("data", 4);
-    put32(out, frames * 2);
+    put32(out, bytes);
     for (uint32_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
-        put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+        for (double frequency : frequencies) {
+            const double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
+            put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+        }
     }
     if (!out) throw std::runtime_error("cannot write " + path);
 }

@@ -41,6 +41,9 @@ void writeSolidPng(const std::string& path, int w, int h, engine::Color4B colour
 // Writes a 16-bit mono WAV of a sine wave.
 void writeSineWav(const std::string& path, double frequency, double seconds, int rate = 44100,
                   double amplitude = 0.5);
+// Writes a 16-bit WAV with a sine wave of its own frequency in each channel.
+void writeSineWav(const std::string& path, const std::vector<double>& frequencies, double seconds,
+                  int rate = 44100, double amplitude = 0.5);
 std::string readBytes(const std::string& path);
 
 // The director at the design resolution 750 x 1334 with a fresh offscreen renderer of frameW x

@@ -147,7 +147,7 @@ TEST_F(BackendTest, WindowWithoutADisplaySaysSo) {
     ASSERT_NE(Backend::window(), nullptr);
     EXPECT_EQ(Director::shared().renderer(), Backend::window());
     EXPECT_EQ(Director::shared().getFrameSize(), Size(400.f, 560.f));
-    EXPECT_NE(dynamic_cast<NullAudio*>(&Audio::shared()), nullptr);  // OpenAL, silent or not
+    EXPECT_NE(dynamic_cast<NullAudio*>(&Audio::shared()), nullptr);  // the mixer, silent or not
     oldDriver ? setenv("SDL_VIDEODRIVER", driver.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
     if (oldDisplay) setenv("DISPLAY", display.c_str(), 1);
 }
