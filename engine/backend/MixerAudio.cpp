@@ -214,12 +214,16 @@ const Pcm* MixerAudio::sound(const std::string& file, std::unique_lock<std::mute
 
 void MixerAudio::preloadMusic(const std::string& file) {
     NullAudio::preloadMusic(file);
+    preload({file, true});
+}
+
+void MixerAudio::preload(const Job& job) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (inMemory_) {
-        load({file, true}, lock);
+        load(job, lock);
         return;
     }
-    jobs_.push_back({file, true});
+    jobs_.push_back(job);
     changed_.notify_all();
 }
 
@@ -261,15 +265,7 @@ bool MixerAudio::isMusicPlaying() const {
     return stream_ && stream_->playing();
 }
 
-void MixerAudio::preloadEffect(const std::string& file) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (inMemory_) {
-        load({file, false}, lock);
-        return;
-    }
-    jobs_.push_back({file, false});
-    changed_.notify_all();
-}
+void MixerAudio::preloadEffect(const std::string& file) { preload({file, false}); }
 
 unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     auto lock = whenOpen();

@@ -74,6 +74,8 @@ private:
     static void feed(void* self, uint8_t* stream, int bytes);
     // The lock, once the device is open (or known to be missing).
     std::unique_lock<std::mutex> whenOpen() const;
+    // Decodes the job in the background (in memory: now).
+    void preload(const Job& job);
     // Decodes a job (without the lock) and keeps what it made (with the lock held by `lock`).
     void load(const Job& job, std::unique_lock<std::mutex>& lock);
     // The decoded sound of a file: waited for when in the background's hands, else decoded now;

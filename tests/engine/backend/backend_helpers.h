@@ -2,8 +2,10 @@
 // and the headless drawing setup.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,22 @@ private:
 void writePng(const std::string& path, int w, int h,
               const std::function<engine::Color4B(int x, int y)>& colour);
 void writeSolidPng(const std::string& path, int w, int h, engine::Color4B colour);
+
+// Sets an environment variable (or removes it, for null) and restores the old value at the end.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // Writes a 16-bit mono WAV of a sine wave.
 void writeSineWav(const std::string& path, double frequency, double seconds, int rate = 44100,

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -276,30 +275,10 @@ TEST_F(MixerAudioTest, StereoSoundsAndMusicKeepTheirChannelsAtTheirOwnRate) {
     }
 }
 
-// Sets an environment variable for one test and puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // SDL's dummy driver runs the mixer on SDL's audio thread as a sound card's would; the device
 // opens and the sounds decode in the background.
 TEST(MixerAudioDevice, SoundsAskedForAheadAreDecodedInTheBackgroundAndPlay) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
     TempDir dir;
     Resources::shared().setSearchPaths({dir.path()});
     writeSineWav(dir.file("beep.wav"), 440.0, 0.1);
@@ -329,8 +308,8 @@ TEST(MixerAudioDevice, SoundsAskedForAheadAreDecodedInTheBackgroundAndPlay) {
 TEST(MixerAudioDevice, PlaysThroughTheDeviceWhatItMixes) {
     TempDir dir;
     const std::string recording = dir.file("played.raw");
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv file("SDL_DISKAUDIOFILE", recording);
+    EnvVar driver("SDL_AUDIODRIVER", "disk");
+    EnvVar file("SDL_DISKAUDIOFILE", recording.c_str());
     Resources::shared().setSearchPaths({dir.path()});
     writeSineWav(dir.file("tone.wav"), 440.0, 2.0);
     writeSineWav(dir.file("tune.wav"), {0.0, 550.0}, 2.0);  // silent on the left
@@ -360,7 +339,7 @@ TEST(MixerAudioNoDevice, PlaysSilentlyAndKeepsItsState) {
         const char* device;
     } cases[] = {{"no-such-driver", ""}, {"dummy", "no such sound device"}};
     for (const Case& c : cases) {
-        ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+        EnvVar driver("SDL_AUDIODRIVER", c.driver);
         std::vector<std::string> lines;
         setLogSink([&](const std::string& line) { lines.push_back(line); });
         MixerAudio audio(c.device);

@@ -27,20 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Sets an environment variable (or removes it, for null) and restores the old value at the end.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(WindowVideoDriver, IsChosenBeforeSdlStartsOrReportsNoDisplay) {
     struct Case {
         const char* driver;
