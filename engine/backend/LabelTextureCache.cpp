@@ -10,6 +10,8 @@
 
 #include "engine/backend/DrawList.h"
 #include "engine/backend/FontCache.h"
+#include "engine/backend/RendererChoice.h"
+#include "engine/backend/SpriteRaster.h"
 #include "engine/core/Label.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -55,6 +57,13 @@ SDL_Surface* renderOutlined(TTF_Font* font, const Label& label, int outline) {
 }
 
 }  // namespace
+
+LabelTextureCache::LabelTextureCache(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
+                                     bool smooth)
+    : renderer_(renderer),
+      fonts_(std::move(fonts)),
+      smooth_(smooth),
+      readable_(isSoftwareRenderer(renderer)) {}
 
 LabelTextureCache::~LabelTextureCache() { clear(); }
 
@@ -106,7 +115,8 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
         logError("label: cannot render \"%s\": %s", label.getString().c_str(), TTF_GetError());
         return e;
     }
-    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (readable_) e.texture = SpriteRaster::readableTexture(renderer_, s);
+    if (!e.texture) e.texture = SDL_CreateTextureFromSurface(renderer_, s);
     e.id = newTextureId();
     e.width = s->w;
     e.height = s->h;

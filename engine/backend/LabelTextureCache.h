@@ -29,8 +29,8 @@ public:
     };
 
     // Smooth textures are sampled linearly where they are drawn at another size.
-    LabelTextureCache(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts, bool smooth = false)
-        : renderer_(renderer), fonts_(std::move(fonts)), smooth_(smooth) {}
+    // With the software renderer, textures are made so that SpriteRaster can read them.
+    LabelTextureCache(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts, bool smooth = false);
     ~LabelTextureCache();
     LabelTextureCache(const LabelTextureCache&) = delete;
     LabelTextureCache& operator=(const LabelTextureCache&) = delete;
@@ -53,6 +53,7 @@ private:
     SDL_Renderer* renderer_;
     std::shared_ptr<FontCache> fonts_;
     bool smooth_;
+    bool readable_;
     float scale_ = 1.f;
     std::unordered_map<std::string, Entry> entries_;
     std::string key_;  // scratch for the key of the label asked for

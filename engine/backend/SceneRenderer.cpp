@@ -76,6 +76,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
       labels_(renderer, std::move(fonts), storage.smooth) {
     if (wholePixels_ && storage.smooth) scaled_ = std::make_unique<ScaledCopies>(renderer);
+    if (wholePixels_) raster_ = std::make_unique<SpriteRaster>(renderer);
 }
 
 void SceneRenderer::sizePictures(int width, int height) {
@@ -282,7 +283,7 @@ void SceneRenderer::paint(const DrawList& items, const std::vector<SDL_Rect>& re
             SDL_RenderFillRect(renderer_, &r);
         }
         for (size_t i = fromLayer; i < items.size(); ++i) {
-            if (SDL_HasIntersection(&r, &items[i].bounds)) copy(items[i]);
+            if (SDL_HasIntersection(&r, &items[i].bounds)) copy(items[i], r);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -311,12 +312,18 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
         SDL_RenderFillRect(renderer_, &frame_);
     }
-    for (size_t i = restingCount_; i < settled; ++i) copy(items[i]);
+    for (size_t i = restingCount_; i < settled; ++i) copy(items[i], frame_);
     SDL_SetRenderTarget(renderer_, target);
     restingCount_ = settled;
 }
 
-void SceneRenderer::copy(const DrawItem& item) {
+void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {
+    // What SDL copies slowly (turned, mirrored, modulated) is resampled by our own raster and
+    // blended with one plain copy; whether it is depends on the item alone, so that a frame drawn
+    // by changes has the pixels of the whole frame.
+    const bool turned = item.angle != 0.f || item.mirrored;
+    const bool modulated = item.alpha != 255 || !(item.color == Color3B{});
+    if (raster_ && (turned || modulated) && raster_->draw(item, clip)) return;
     // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that
     // size.
     SDL_Texture* scaled = scaled_ && item.cutUnsafe

@@ -12,6 +12,7 @@
 #include "engine/backend/DrawList.h"
 #include "engine/backend/LabelTextureCache.h"
 #include "engine/backend/ScaledCopies.h"
+#include "engine/backend/SpriteRaster.h"
 #include "engine/backend/TextureCache.h"
 #include "engine/core/Types.h"
 
@@ -93,7 +94,8 @@ private:
     // Brings the resting layer up to date with this frame's items (`unchanged` of them, from the
     // first, drawn as in the frame before).
     void updateResting(const DrawList& items, size_t unchanged);
-    void copy(const DrawItem& item);
+    // Draws an item within `clip` (the renderer's clip rectangle).
+    void copy(const DrawItem& item, const SDL_Rect& clip);
     // Once a second: keeps the pictures of covered scenes, releases those nobody uses.
     void tidyPictures();
 
@@ -104,6 +106,8 @@ private:
     LabelTextureCache labels_;
     // The software renderer's linear copies at another size; null: none kept.
     std::unique_ptr<ScaledCopies> scaled_;
+    // The software renderer's turned, mirrored, modulated and stretched copies; null: SDL's own.
+    std::unique_ptr<SpriteRaster> raster_;
     float scale_ = 1.f;     // frame pixels per design unit
     float frameHeight_ = 0.f;
     float frameBottom_ = 0.f;  // design y at the frame's lower edge

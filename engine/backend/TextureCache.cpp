@@ -8,6 +8,8 @@
 
 #include "engine/backend/DrawList.h"
 #include "engine/backend/PictureDecoder.h"
+#include "engine/backend/RendererChoice.h"
+#include "engine/backend/SpriteRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -27,9 +29,14 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecode
       decoder_(std::move(decoder)),
       opaqueFormat_(opaqueFormat),
       smooth_(smooth),
+      readable_(isSoftwareRenderer(renderer)),
       now_(now()) {}
 
 SDL_Texture* TextureCache::textureOf(SDL_Surface* surface, bool opaque) {
+    if (readable_) {
+        if (SDL_Texture* t = SpriteRaster::readableTexture(renderer_, surface, opaque ? opaqueFormat_ : 0))
+            return t;
+    }
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0, ar = 0, ag = 0, ab = 0, aa = 0;
     const bool sameBits =

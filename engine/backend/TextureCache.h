@@ -82,7 +82,8 @@ private:
     void install(Entry& e, const std::string& name, PictureDecoder::Result decoded,
                  const Source& from);
     // The texture of a decoded surface: in opaqueFormat_ when it is opaque ARGB8888 and that format
-    // keeps red, green and blue in the same bits.
+    // keeps red, green and blue in the same bits; with the software renderer, one whose pixels
+    // SpriteRaster reads.
     SDL_Texture* textureOf(SDL_Surface* surface, bool opaque);
     bool wanted(const Entry& e) const {
         return !e.failed && !e.path.empty() && (!e.picture.texture || !(e.madeFrom == source(e)));
@@ -91,6 +92,7 @@ private:
     std::shared_ptr<PictureDecoder> decoder_;
     uint32_t opaqueFormat_;
     bool smooth_;
+    bool readable_;  // textures SpriteRaster can read (the software renderer)
     float scale_ = 1.f;
     std::unordered_map<std::string, Entry> entries_;
     double now_ = 0.0;  // seconds, taken once a frame

@@ -1,0 +1,75 @@
+// Copies the software renderer makes slowly (turned, mirrored, stretched to a new size, tinted or
+// faded): resampled and modulated here, only over the pixels a copy reaches within the clip, into a
+// small texture at the frame's pixels, then put on the target with one plain blended copy (SDL's
+// fast per-pixel alpha blit). SDL still does the final blend, so every target (the window, the
+// resting layer, an offscreen surface) gets the same pixels.
+#pragma once
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+
+#include "engine/backend/DrawList.h"
+#include "engine/core/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class SpriteRaster {
+public:
+    // A picture's pixels, 0xAARRGGBB (`opaque`: the alpha bits are not kept, every pixel counts as
+    // opaque).
+    struct Pixels {
+        const uint32_t* data = nullptr;
+        int pitch = 0;  // pixels from one row to the next
+        int width = 0, height = 0;
+        bool opaque = false;
+    };
+    // How a picture is copied: onto dst (frame pixels) turned `angle` degrees clockwise about its
+    // centre, mirrored left to right first, colour and alpha modulated; sampled linearly (smooth) or
+    // at the nearest pixel.
+    struct Placement {
+        SDL_FRect dst{};
+        float angle = 0.f;
+        bool mirrored = false;
+        Color3B color;
+        uint8_t alpha = 255;
+        bool smooth = false;
+    };
+    // The scratch texture holds at most this many pixels; a larger area is drawn in bands.
+    static constexpr int kScratchPixels = 128 * 1024;
+
+    // Writes the copy's pixels over `area` (frame pixels) into `out` (ARGB8888, not premultiplied,
+    // `outPitch` pixels a row): transparent where the copy does not reach. A pixel's value depends
+    // only on its place in the frame, never on the area asked for.
+    static void raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
+                       uint32_t* out, int outPitch);
+    // A texture the renderer draws as it would one made by SDL_CreateTextureFromSurface, whose
+    // pixels draw() can read: streaming, ARGB8888 (or `opaqueFormat`, when given, for an opaque
+    // surface that keeps red, green and blue in the same bits). Null when it cannot be made.
+    static SDL_Texture* readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
+                                        uint32_t opaqueFormat = 0);
+
+    explicit SpriteRaster(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~SpriteRaster();
+    SpriteRaster(const SpriteRaster&) = delete;
+    SpriteRaster& operator=(const SpriteRaster&) = delete;
+
+    // Draws the item into the renderer's target, within `clip` (the renderer's clip rectangle).
+    // False, with nothing drawn, when its texture's pixels cannot be read (not made by
+    // readableTexture).
+    bool draw(const DrawItem& item, const SDL_Rect& clip);
+
+private:
+    // A scratch texture at least `width` pixels wide; false when none can be made.
+    bool scratchFor(int width);
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
+};
+
+}  // namespace engine
