@@ -55,11 +55,20 @@ Mapping mappingOf(const SpriteRaster::Pixels& src, const SpriteRaster::Placement
     Mapping m;
     m.originX = int(std::floor(p.dst.x));
     m.originY = int(std::floor(p.dst.y));
+    const auto fixed = [](double t) { return int64_t(std::llround(t * double(kOne))); };
+    if (c == 1.0 && !p.mirrored) {
+        // Upright: as SDL's own stretch, the steps cut to whole 16.16 units and the first pixel
+        // half a step in, so that a pixel lying exactly between two texels takes the same one.
+        m.dudx = int64_t(kx * double(kOne)), m.dvdy = int64_t(ky * double(kOne));
+        m.dudy = m.dvdx = 0;
+        m.u0 = m.dudx / 2 + fixed((m.originX - p.dst.x) * kx);
+        m.v0 = m.dvdy / 2 + fixed((m.originY - p.dst.y) * ky);
+        return m;
+    }
     // At the centre of the origin pixel, turned back about the copy's centre, then scaled to texels.
     const double dx = m.originX + 0.5 - cx, dy = m.originY + 0.5 - cy;
     const double u = kx * (c * dx + s * dy) + src.width / 2.0;
     const double v = ky * (-s * dx + c * dy) + src.height / 2.0;
-    const auto fixed = [](double t) { return int64_t(std::llround(t * double(kOne))); };
     m.u0 = fixed(u), m.v0 = fixed(v);
     m.dudx = fixed(kx * c), m.dudy = fixed(kx * s);
     m.dvdx = fixed(-ky * s), m.dvdy = fixed(ky * c);

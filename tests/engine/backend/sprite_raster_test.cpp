@@ -1,0 +1,291 @@
+// Turned, mirrored, stretched and modulated copies drawn by SpriteRaster: the pixels of SDL's own
+// software copy but for rounding, the same pixels however the copy is cut by clip rectangles, and
+// SDL's own copy left to do what SpriteRaster cannot read.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/backend/DrawList.h"
+#include "engine/backend/SpriteRaster.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFrameW = 160, kFrameH = 120;
+constexpr Uint8 kBackR = 10, kBackG = 63, kBackB = 49;
+
+struct Case {
+    const char* name;
+    SDL_FRect dst;
+    float angle;
+    bool mirrored;
+    Color3B color;
+    Uint8 alpha;
+    bool smooth;
+    bool sharp;  // a picture of hard edges (text-like) instead of soft shading
+};
+
+class SpriteRasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(0), 0);
+        // The window's own pixel format.
+        frame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(frame);
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(frame);
+        SDL_Quit();
+    }
+    // Soft: a glow, its colours shading across it, fading out to clear edges (a spark, an
+    // ember). Sharp: opaque, strokes of one colour on another (a text on its outline).
+    static SDL_Surface* makePicture(int w, int h, bool sharp) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Uint32& p = px[y * s->pitch / 4 + x];
+                if (sharp) {
+                    p = (x / 3 + y / 4) % 3 == 0 ? SDL_MapRGBA(s->format, 250, 240, 200, 255)
+                                                 : SDL_MapRGBA(s->format, 40, 20, 90, 255);
+                } else {
+                    const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+                    const Uint8 a = Uint8(255 * std::clamp(1.2 - 2.4 * std::hypot(dx, dy), 0.0, 1.0));
+                    p = SDL_MapRGBA(s->format, Uint8(90 + 4 * x), Uint8(200 - 3 * y),
+                                    Uint8(60 + x + y), a);
+                }
+            }
+        }
+        return s;
+    }
+    std::vector<Uint32> pixels() const {
+        std::vector<Uint32> out(size_t(kFrameW) * kFrameH);
+        for (int y = 0; y < kFrameH; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
+                                                              y * frame->pitch);
+            for (int x = 0; x < kFrameW; ++x) out[size_t(y) * kFrameW + x] = row[x] & 0xFFFFFF;
+        }
+        return out;
+    }
+    void clearFrame() {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, kBackR, kBackG, kBackB, 255);
+        SDL_RenderClear(renderer);
+    }
+    static DrawItem itemOf(const Case& c, SDL_Texture* texture) {
+        DrawItem item;
+        item.texture = texture;
+        item.dst = c.dst;
+        item.angle = c.angle;
+        item.mirrored = c.mirrored;
+        item.color = c.color;
+        item.alpha = c.alpha;
+        // Every pixel the turned copy may touch, within the frame.
+        const float r = std::hypot(c.dst.w, c.dst.h) / 2 + 2;
+        const SDL_Rect reach{int(std::floor(c.dst.x + c.dst.w / 2 - r)),
+                             int(std::floor(c.dst.y + c.dst.h / 2 - r)), int(2 * r) + 2,
+                             int(2 * r) + 2};
+        const SDL_Rect whole{0, 0, kFrameW, kFrameH};
+        SDL_IntersectRect(&reach, &whole, &item.bounds);
+        return item;
+    }
+    // SDL's own copy, as the scene renderer made it before (upright: SDL_RenderCopyF).
+    std::vector<Uint32> drawBySdl(const Case& c, SDL_Surface* picture) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, picture);
+        SDL_SetTextureScaleMode(t, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(t, c.alpha);
+        clearFrame();
+        if (c.angle == 0.f && !c.mirrored) {
+            SDL_RenderCopyF(renderer, t, nullptr, &c.dst);
+        } else {
+            SDL_RenderCopyExF(renderer, t, nullptr, &c.dst, c.angle, nullptr,
+                              c.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(renderer);
+        SDL_DestroyTexture(t);
+        return pixels();
+    }
+    // SpriteRaster's copy, cut into the clip rectangles given (each drawn as a changed
+    // rectangle is: the clip set, then the copy within it).
+    std::vector<Uint32> drawByRaster(const Case& c, SDL_Surface* picture,
+                                     const std::vector<SDL_Rect>& clips) {
+        SDL_Texture* t = SpriteRaster::readableTexture(renderer, picture);
+        EXPECT_NE(t, nullptr);
+        if (!t) return {};
+        SDL_SetTextureScaleMode(t, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SpriteRaster raster(renderer);
+        clearFrame();
+        const DrawItem item = itemOf(c, t);
+        for (const SDL_Rect& clip : clips) {
+            SDL_RenderSetClipRect(renderer, &clip);
+            EXPECT_TRUE(raster.draw(item, clip));
+        }
+        SDL_RenderFlush(renderer);
+        SDL_DestroyTexture(t);
+        return pixels();
+    }
+
+    SDL_Surface* frame = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+int channelDiff(Uint32 a, Uint32 b) {
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+const Color3B kWhite{};
+const Color3B kEmber{255, 140, 60};
+
+const Case kCases[] = {
+    // name, dst, angle, mirrored, colour, alpha, smooth, sharp
+    {"upright, faded", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kWhite, 128, true, false},
+    {"upright, tinted, nearest", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kEmber, 255, false, false},
+    {"quarter turn", {40.f, 30.f, 48.f, 48.f}, 90.f, false, kWhite, 255, true, false},
+    {"half turn, faded", {40.f, 30.f, 48.f, 48.f}, 180.f, false, kWhite, 200, true, false},
+    {"45 degrees, tinted and faded", {50.f, 30.f, 40.f, 40.f}, 45.f, false, kEmber, 170, true,
+     false},
+    {"irregular turn, mirrored", {50.f, 30.f, 48.f, 40.f}, 33.7f, true, kWhite, 255, true, false},
+    {"mirrored only", {40.f, 30.f, 48.f, 48.f}, 0.f, true, kWhite, 255, true, false},
+    {"shrunk, turned, ember", {60.f, 40.f, 19.2f, 19.2f}, 127.f, false, kEmber, 90, true, false},
+    {"grown 3x, turned", {30.f, 10.f, 96.f, 96.f}, 300.f, false, kWhite, 255, true, false},
+    {"stretched label, faded", {20.f, 50.f, 110.5f, 22.f}, 0.f, false, kWhite, 150, true, false},
+    {"sharp, turned, nearest", {50.f, 30.f, 48.f, 48.f}, 20.f, false, kWhite, 255, false, true},
+    {"sharp, upright, faded", {50.f, 30.f, 48.f, 48.f}, 0.f, false, kEmber, 128, true, true},
+    {"cut by the left and top edges", {-20.f, -14.f, 48.f, 48.f}, 15.f, false, kWhite, 220, true,
+     false},
+    {"cut by the right and bottom edges", {130.f, 95.f, 48.f, 48.f}, 250.f, true, kEmber, 255, true,
+     false},
+};
+
+// Against SDL's own copy: inside the copy (every pixel two pixels deep into what both drew) at
+// most 3 levels apart, a few pixels more on soft pictures where SDL resamples twice (stretch, then
+// turn), and what each drew differs only along the outline. A copy both mirrored and turned SDL
+// places a fraction of a pixel apart (its mirror in the turned copy): there only the worst
+// difference is bounded.
+TEST_F(SpriteRasterTest, DrawsThePixelsOfSdlsOwnCopyButForRounding) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* picture = makePicture(c.sharp ? 36 : 32, c.sharp ? 36 : 32, c.sharp);
+        const std::vector<Uint32> sdl = drawBySdl(c, picture);
+        const std::vector<Uint32> ours = drawByRaster(c, picture, {{0, 0, kFrameW, kFrameH}});
+        SDL_FreeSurface(picture);
+        ASSERT_EQ(ours.size(), sdl.size());
+        const Uint32 back = Uint32(kBackR) << 16 | Uint32(kBackG) << 8 | kBackB;
+        const auto drawn = [&](const std::vector<Uint32>& f, int x, int y) {
+            return x >= 0 && y >= 0 && x < kFrameW && y < kFrameH &&
+                   f[size_t(y) * kFrameW + x] != back;
+        };
+        long inside = 0, insideOff = 0, covered = 0, onlyOne = 0, onlyOneAwayFromEdge = 0;
+        int worst = 0;
+        for (int y = 0; y < kFrameH; ++y) {
+            for (int x = 0; x < kFrameW; ++x) {
+                const size_t i = size_t(y) * kFrameW + x;
+                const bool a = drawn(sdl, x, y), b = drawn(ours, x, y);
+                covered += a;
+                if (a != b) {
+                    ++onlyOne;
+                    // Near an undrawn pixel of the other frame: on the outline.
+                    bool nearEdge = false;
+                    for (int dy = -2; dy <= 2 && !nearEdge; ++dy)
+                        for (int dx = -2; dx <= 2 && !nearEdge; ++dx)
+                            nearEdge = !drawn(a ? sdl : ours, x + dx, y + dy) ||
+                                       !drawn(a ? ours : sdl, x + dx, y + dy);
+                    onlyOneAwayFromEdge += !nearEdge;
+                }
+                bool deep = true;
+                for (int dy = -2; dy <= 2 && deep; ++dy)
+                    for (int dx = -2; dx <= 2 && deep; ++dx)
+                        deep = drawn(sdl, x + dx, y + dy) && drawn(ours, x + dx, y + dy);
+                if (!deep) continue;
+                ++inside;
+                const int d = channelDiff(sdl[i], ours[i]);
+                worst = std::max(worst, d);
+                insideOff += d > 3;
+            }
+        }
+        ASSERT_GT(covered, 100) << "SDL's copy reaches into the frame";
+        EXPECT_GT(inside, covered / 4);
+        EXPECT_EQ(onlyOneAwayFromEdge, 0);
+        EXPECT_LE(onlyOne, covered / 5 + 40) << "drawn by one of them only, along the outline";
+        // Soft pictures: single resampling against SDL's two.
+        if (!(c.mirrored && c.angle != 0.f)) {
+            EXPECT_LE(insideOff, c.sharp ? inside / 4 : inside / 50)
+                << "pixels over 3 levels apart inside the copy; the worst " << worst;
+        }
+        if (!c.sharp) {
+            EXPECT_LE(worst, 12);
+        }
+    }
+}
+
+// A frame drawn by changed rectangles has the pixels of the whole frame drawn at once: a copy cut
+// by clip rectangles gives the same pixels in each part.
+TEST_F(SpriteRasterTest, GivesTheSamePixelsHoweverTheCopyIsCut) {
+    const std::vector<SDL_Rect> quarters{
+        {0, 0, 67, 53}, {67, 0, kFrameW - 67, 53}, {0, 53, 67, kFrameH - 53},
+        {67, 53, kFrameW - 67, kFrameH - 53}};
+    const std::vector<SDL_Rect> strips{{0, 0, kFrameW, 41}, {0, 41, kFrameW, 1},
+                                       {0, 42, kFrameW, kFrameH - 42}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* picture = makePicture(32, 32, c.sharp);
+        const std::vector<Uint32> whole = drawByRaster(c, picture, {{0, 0, kFrameW, kFrameH}});
+        EXPECT_EQ(drawByRaster(c, picture, quarters), whole);
+        EXPECT_EQ(drawByRaster(c, picture, strips), whole);
+        SDL_FreeSurface(picture);
+    }
+}
+
+// Opaque pictures kept in the target's format (no alpha bits) are read as opaque; a texture made
+// by SDL (static, unreadable) is left to SDL's own copy, with nothing drawn.
+TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndLeavesUnreadableOnesToSdl) {
+    SDL_Surface* opaque = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(opaque, nullptr, SDL_MapRGBA(opaque->format, 200, 100, 50, 255));
+    SDL_Texture* kept = SpriteRaster::readableTexture(renderer, opaque, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(kept, nullptr);
+    Uint32 format = 0;
+    SDL_QueryTexture(kept, &format, nullptr, nullptr, nullptr);
+    EXPECT_EQ(format, Uint32(SDL_PIXELFORMAT_RGB888));
+    SDL_Texture* unreadable = SDL_CreateTextureFromSurface(renderer, opaque);
+    SDL_FreeSurface(opaque);
+
+    SpriteRaster raster(renderer);
+    const SDL_Rect all{0, 0, kFrameW, kFrameH};
+    clearFrame();
+    Case c{"", {50.f, 40.f, 20.f, 20.f}, 30.f, false, kWhite, 255, true, false};
+    DrawItem item = itemOf(c, unreadable);
+    EXPECT_FALSE(raster.draw(item, all));
+    SDL_RenderFlush(renderer);
+    const std::vector<Uint32> untouched = pixels();
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](Uint32 p) {
+        return p == (Uint32(kBackR) << 16 | Uint32(kBackG) << 8 | kBackB);
+    }));
+
+    item.texture = kept;
+    item.alpha = 128;
+    ASSERT_TRUE(raster.draw(item, all));
+    SDL_RenderFlush(renderer);
+    // The centre: half the picture over half the background (the alpha bits are not read).
+    const Uint32 centre = pixels()[size_t(50) * kFrameW + 60];
+    EXPECT_LE(channelDiff(centre, Uint32((200 + kBackR) / 2) << 16 |
+                                      Uint32((100 + kBackG) / 2) << 8 | (50 + kBackB) / 2),
+              2);
+    SDL_DestroyTexture(kept);
+    SDL_DestroyTexture(unreadable);
+}
+
+}  // namespace
