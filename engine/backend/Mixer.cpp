@@ -14,6 +14,15 @@ constexpr float kCentre = 0.70710678f;
 
 int16_t clip(float v) { return int16_t(std::clamp(std::lrint(v), -32768L, 32767L)); }
 
+// A change of gain or volume is spread over 64 frames (1.5 ms) at the most, so it does not click.
+constexpr float kGlide = 1.f / 64.f;
+
+// One frame's step of `level` towards `target`.
+float glide(float& level, float target) {
+    if (level != target) level += std::clamp(target - level, -kGlide, kGlide);
+    return level;
+}
+
 }  // namespace
 
 Mixer::Mixer(int rate) : rate_(rate) {}
@@ -33,7 +42,7 @@ void Mixer::mix(int16_t* out, int frames) {
     }
 }
 
-void Mixer::mixVoice(Voice& v, float volume, float* acc, int frames) {
+void Mixer::mixVoice(Voice& v, float target, float* acc, int frames) {
     const Pcm& s = *v.sound;
     const int channels = s.channels;
     const size_t length = s.samples.size() / size_t(channels);
@@ -49,6 +58,7 @@ void Mixer::mixVoice(Voice& v, float volume, float* acc, int frames) {
     for (int i = 0; i < frames; ++i) {
         const size_t at = size_t(v.at);
         const float t = float(v.at - double(at));
+        const float volume = glide(v.level, target);
         if (channels == 1) {
             const float a = sample(at, 0), b = sample(at + 1, 0);
             const float x = (a + (b - a) * t) * volume;
@@ -75,11 +85,12 @@ void Mixer::mixMusic(float* acc, int frames) {
     const size_t ready = music_->ready();
     const int channels = music_->channels();
     const double step = double(music_->rate()) / rate_;
-    const float volume = musicVolume_ * (channels == 1 ? kCentre : 1.f);
+    const float share = channels == 1 ? kCentre : 1.f;
     double at = musicAt_;
     for (int i = 0; i < frames; ++i) {
         const size_t k = size_t(at);
         if (k >= ready) break;  // not decoded yet, or the end: silence
+        const float volume = glide(musicLevel_, musicVolume_) * share;
         const int16_t* a = music_->frame(k);
         const int16_t* b = k + 1 < ready ? music_->frame(k + 1) : a;
         const float t = float(at - double(k));
@@ -111,6 +122,7 @@ unsigned Mixer::play(const Pcm* sound, bool loop, float pitch, float pan, float 
     v.step = double(pitch) * sound->rate / rate_;
     v.loop = loop;
     v.gain = gain;
+    v.level = gain * effectsVolume_;  // a new sound starts at its level at once
     // Constant power from hard left (the right silent) to hard right.
     const float angle = (pan + 1.f) * float(M_PI) / 4.f;
     v.left = pan <= -1.f ? 1.f : pan >= 1.f ? 0.f : std::cos(angle);
@@ -132,6 +144,7 @@ void Mixer::setMusic(MusicStream* music) {
     std::lock_guard<std::mutex> lock(mutex_);
     music_ = music;
     musicAt_ = 0;
+    musicLevel_ = musicVolume_;
 }
 
 void Mixer::setMusicVolume(float v) {

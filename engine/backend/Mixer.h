@@ -1,6 +1,6 @@
 // Mixes the playing sounds into 16-bit stereo: a fixed set of effect voices, each resampled by
 // linear interpolation for its pitch, panned and scaled by its gain and the effects volume, plus
-// the music read from its stream. mix() is what a sound device's thread calls; the other calls
+// the music read from its stream. Volume changes glide over a millisecond or two. mix() is what a sound device's thread calls; the other calls
 // come from the game's threads. A short lock guards the voices; mix() neither allocates nor
 // decodes.
 #pragma once
@@ -44,10 +44,12 @@ private:
         double step = 1;  // frames of the sound per frame of output
         bool loop = false;
         float gain = 1.f;
+        float level = 1.f;  // gain times the effects volume as it glides to a new value
         float left = 1.f, right = 1.f;  // the pan's share of each channel
     };
     static constexpr int kChunk = 256;  // frames mixed at a time in a buffer on the stack
-    void mixVoice(Voice& v, float volume, float* acc, int frames);
+    // Adds the voice's next frames, its level gliding towards `target`.
+    void mixVoice(Voice& v, float target, float* acc, int frames);
     void mixMusic(float* acc, int frames);
 
     const int rate_;
@@ -58,6 +60,7 @@ private:
     MusicStream* music_ = nullptr;
     double musicAt_ = 0;  // the fraction of a frame of the music played
     float musicVolume_ = 1.f;
+    float musicLevel_ = 1.f;  // the volume as it glides to a new value
 };
 
 }  // namespace engine

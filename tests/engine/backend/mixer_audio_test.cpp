@@ -144,6 +144,30 @@ TEST_F(MixerAudioTest, GainAndEffectsVolumeScaleLoudnessAndApplyToPlayingSounds)
     EXPECT_LT(listen(0.1).left.rms(), 3.0);
 }
 
+TEST_F(MixerAudioTest, VolumeChangesGlideInsteadOfClicking) {
+    auto peak = [](const std::vector<int16_t>& s, size_t from, size_t to) {
+        int most = 0;
+        for (size_t i = from; i < to; ++i) most = std::max(most, std::abs(int(s[i])));
+        return most;
+    };
+    for (const bool music : {false, true}) {
+        audio->stopAllEffects();
+        audio->stopMusic(true);
+        auto setVolume = [&](float v) { music ? audio->setMusicVolume(v) : audio->setEffectsVolume(v); };
+        setVolume(1.f);
+        music ? audio->playMusic("sine440.wav", true) : (void)audio->playEffect("sine440.wav", true);
+        audio->render(kRate / 10);
+        setVolume(0.f);
+        const Channel down = split(audio->render(256)).left;
+        EXPECT_GT(peak(down.samples, 0, 32), 1000) << (music ? "music" : "effects");
+        EXPECT_EQ(peak(down.samples, 64, 256), 0) << (music ? "music" : "effects");
+        setVolume(1.f);
+        const Channel up = split(audio->render(256)).left;
+        EXPECT_LT(peak(up.samples, 0, 4), 1000) << (music ? "music" : "effects");
+        EXPECT_GT(peak(up.samples, 64, 256), 10000) << (music ? "music" : "effects");
+    }
+}
+
 TEST_F(MixerAudioTest, MusicLoopsOrEndsAndFollowsItsVolume) {
     audio->playMusic("short.wav", true);
     EXPECT_GT(listen(0.5).left.rms(), 1000.0);  // a 0.2 s file still sounding after 0.5 s
