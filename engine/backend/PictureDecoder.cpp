@@ -4,6 +4,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "engine/backend/PngFile.h"
@@ -12,64 +16,114 @@ namespace engine {
 namespace {
 
 // How much of each source pixel along one axis falls into each of `to` output pixels that
-// together span `from` source pixels: for output i, the first source pixel and the weights.
-struct Span {
-    int first = 0;
-    std::vector<float> weights;
+// together span `from` source pixels: output i takes `count[i]` source pixels from `first[i]`, with
+// the weights `weight[i * stride ...]`.
+struct Spans {
+    int stride = 0;  // the most source pixels one output pixel covers
+    std::vector<int> first, count;
+    std::vector<float> weight;
 };
-std::vector<Span> spans(int from, int to) {
-    std::vector<Span> out(static_cast<size_t>(to));
+Spans spans(int from, int to) {
+    Spans out;
     const double step = static_cast<double>(from) / to;
+    out.stride = static_cast<int>(std::ceil(step)) + 1;
+    out.first.resize(size_t(to));
+    out.count.resize(size_t(to));
+    out.weight.assign(size_t(to) * size_t(out.stride), 0.f);
     for (int i = 0; i < to; ++i) {
         const double begin = i * step, end = (i + 1) * step;
-        Span& s = out[static_cast<size_t>(i)];
-        s.first = static_cast<int>(begin);
-        for (int k = s.first; k < from && k < end; ++k)
-            s.weights.push_back(static_cast<float>(
-                (std::min<double>(k + 1, end) - std::max<double>(k, begin)) / step));
+        const int first = static_cast<int>(begin);
+        int n = 0;
+        for (int k = first; k < from && k < end; ++k, ++n)
+            out.weight[size_t(i) * size_t(out.stride) + size_t(n)] = static_cast<float>(
+                (std::min<double>(k + 1, end) - std::max<double>(k, begin)) / step);
+        out.first[size_t(i)] = first;
+        out.count[size_t(i)] = n;
     }
     return out;
+}
+
+// One source row averaged across into `w` premultiplied pixels (R, G, B, A as floats). The vector
+// form does the scalar form's operations in the same order, so both give the same bits.
+void averageAcross(const Uint8* row, const Spans& across, int w, float* to) {
+    for (int x = 0; x < w; ++x) {
+        const Uint8* p = row + across.first[size_t(x)] * 4;
+        const float* weight = &across.weight[size_t(x) * size_t(across.stride)];
+#ifdef __SSE2__
+        __m128 sum = _mm_setzero_ps();
+        for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4) {
+            const __m128 colour = _mm_set_ps(1.f, p[2], p[1], p[0]);  // A's lane adds the weight
+            sum = _mm_add_ps(sum, _mm_mul_ps(colour, _mm_set1_ps(p[3] * weight[k])));
+        }
+        _mm_storeu_ps(to + x * 4, sum);
+#else
+        float sum[4] = {0.f, 0.f, 0.f, 0.f};
+        for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4) {
+            const float a = p[3] * weight[k];
+            sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += a;
+        }
+        std::copy(sum, sum + 4, to + x * 4);
+#endif
+    }
+}
+
+// The averaged rows `rows` (n of them, with `weight`) averaged down into one ARGB8888 pixel at x,
+// colour taken back out of premultiplied form.
+Uint32 averageDown(const float* const* rows, const float* weight, int n, int x) {
+#ifdef __SSE2__
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < n; ++k)
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(rows[k] + size_t(x) * 4),
+                                         _mm_set1_ps(weight[k])));
+    const float alpha = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3)));
+    // Weights add up to one, so every value stays within 0..255 (colours within alpha).
+    const float unpremultiply = alpha > 0.f ? 1.f / alpha : 0.f;
+    __m128 v = _mm_mul_ps(sum, _mm_set_ps(1.f, unpremultiply, unpremultiply, unpremultiply));
+    v = _mm_add_ps(_mm_min_ps(v, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f));
+    __m128i argb = _mm_shuffle_epi32(_mm_cvttps_epi32(v), _MM_SHUFFLE(3, 0, 1, 2));  // B G R A
+    argb = _mm_packs_epi32(argb, argb);
+    return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(argb, argb)));
+#else
+    float sum[4] = {0.f, 0.f, 0.f, 0.f};
+    for (int k = 0; k < n; ++k) {
+        const float* p = rows[k] + size_t(x) * 4;
+        for (int c = 0; c < 4; ++c) sum[c] += p[c] * weight[k];
+    }
+    const auto channel = [](float v) { return Uint32(std::min(v, 255.f) + 0.5f); };
+    const float unpremultiply = sum[3] > 0.f ? 1.f / sum[3] : 0.f;
+    return (channel(sum[3]) << 24) | (channel(sum[0] * unpremultiply) << 16) |
+           (channel(sum[1] * unpremultiply) << 8) | channel(sum[2] * unpremultiply);
+#endif
 }
 
 // A new ARGB8888 surface (the renderers' own order: making the texture is then one copy) of w x h,
 // no larger than `src`, each pixel the average of the source pixels it covers, weighted by how
 // much of each it covers and by their opacity, so that lines and edges stay smooth where picking
-// one source pixel would break them up. `src` is RGBA32: R, G, B, A in memory.
+// one source pixel would break them up. `src` is RGBA32: R, G, B, A in memory. Rows are averaged
+// across first, each once, into a small ring of the rows the next output row needs.
 SDL_Surface* resample(SDL_Surface* src, int w, int h) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    const std::vector<Span> across = spans(src->w, w), down = spans(src->h, h);
-    // Rows averaged across first, in premultiplied colour.
-    std::vector<float> rows(size_t(src->h) * w * 4);
-    for (int y = 0; y < src->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(src->pixels) + y * src->pitch;
-        float* to = &rows[size_t(y) * w * 4];
-        for (int x = 0; x < w; ++x) {
-            const Span& s = across[size_t(x)];
-            float sum[4] = {0.f, 0.f, 0.f, 0.f};
-            for (size_t k = 0; k < s.weights.size(); ++k) {
-                const Uint8* p = row + (s.first + static_cast<int>(k)) * 4;
-                const float a = p[3] * s.weights[k];
-                sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += a;
-            }
-            std::copy(sum, sum + 4, to + x * 4);
+    const Spans across = spans(src->w, w), down = spans(src->h, h);
+    const size_t rowFloats = size_t(w) * 4;
+    const int ringRows = down.stride + 1;
+    std::vector<float> ring(size_t(ringRows) * rowFloats);
+    std::vector<int> held(size_t(ringRows), -1);  // the source row each ring slot holds
+    const auto averaged = [&](int y) {
+        float* slot = &ring[size_t(y % ringRows) * rowFloats];
+        if (held[size_t(y % ringRows)] != y) {
+            averageAcross(static_cast<const Uint8*>(src->pixels) + y * src->pitch, across, w, slot);
+            held[size_t(y % ringRows)] = y;
         }
-    }
-    const auto channel = [](float v) { return Uint32(std::min(v, 255.f) + 0.5f); };
+        return slot;
+    };
+    std::vector<const float*> rows(size_t(down.stride));
     for (int y = 0; y < h; ++y) {
-        const Span& s = down[size_t(y)];
+        const int n = down.count[size_t(y)];
+        for (int k = 0; k < n; ++k) rows[size_t(k)] = averaged(down.first[size_t(y)] + k);
+        const float* weight = &down.weight[size_t(y) * size_t(down.stride)];
         auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            float sum[4] = {0.f, 0.f, 0.f, 0.f};
-            for (size_t k = 0; k < s.weights.size(); ++k) {
-                const float* p = &rows[(size_t(s.first) + k) * w * 4 + size_t(x) * 4];
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * s.weights[k];
-            }
-            // Weights add up to one, so every value stays within 0..255 (colours within alpha).
-            const float unpremultiply = sum[3] > 0.f ? 1.f / sum[3] : 0.f;
-            to[x] = (channel(sum[3]) << 24) | (channel(sum[0] * unpremultiply) << 16) |
-                    (channel(sum[1] * unpremultiply) << 8) | channel(sum[2] * unpremultiply);
-        }
+        for (int x = 0; x < w; ++x) to[x] = averageDown(rows.data(), weight, n, x);
     }
     return out;
 }
