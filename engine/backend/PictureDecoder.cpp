@@ -96,37 +96,76 @@ Uint32 averageDown(const float* const* rows, const float* weight, int n, int x) 
 #endif
 }
 
-// A new ARGB8888 surface (the renderers' own order: making the texture is then one copy) of w x h,
-// no larger than `src`, each pixel the average of the source pixels it covers, weighted by how
-// much of each it covers and by their opacity, so that lines and edges stay smooth where picking
-// one source pixel would break them up. `src` is RGBA32: R, G, B, A in memory. Rows are averaged
-// across first, each once, into a small ring of the rows the next output row needs.
-SDL_Surface* resample(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const Spans across = spans(src->w, w), down = spans(src->h, h);
-    const size_t rowFloats = size_t(w) * 4;
-    const int ringRows = down.stride + 1;
-    std::vector<float> ring(size_t(ringRows) * rowFloats);
-    std::vector<int> held(size_t(ringRows), -1);  // the source row each ring slot holds
-    const auto averaged = [&](int y) {
-        float* slot = &ring[size_t(y % ringRows) * rowFloats];
-        if (held[size_t(y % ringRows)] != y) {
-            averageAcross(static_cast<const Uint8*>(src->pixels) + y * src->pitch, across, w, slot);
-            held[size_t(y % ringRows)] = y;
-        }
-        return slot;
-    };
-    std::vector<const float*> rows(size_t(down.stride));
-    for (int y = 0; y < h; ++y) {
-        const int n = down.count[size_t(y)];
-        for (int k = 0; k < n; ++k) rows[size_t(k)] = averaged(down.first[size_t(y)] + k);
-        const float* weight = &down.weight[size_t(y) * size_t(down.stride)];
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) to[x] = averageDown(rows.data(), weight, n, x);
+// Takes a picture's rows as they are decoded and reduces them to an ARGB8888 surface (the
+// renderers' own order: making the texture is then one copy) `scale` times its size, each pixel
+// the average of the source pixels it covers, weighted by how much of each it covers and by their
+// opacity, so that lines and edges stay smooth where picking one source pixel would break them
+// up. Each source row is averaged across once, into a small ring of the rows the next output rows
+// need, and an output row is made as soon as its last source row is in: the picture itself is
+// never held whole. Notes whether every source pixel is opaque, and whether every one is clear.
+class Reduction : public PngRows {
+public:
+    explicit Reduction(float scale) : scale_(scale) {}
+    ~Reduction() override { SDL_FreeSurface(out_); }
+    Reduction(const Reduction&) = delete;
+    Reduction& operator=(const Reduction&) = delete;
+
+    bool begin(int width, int height) override {
+        w_ = std::max(1, static_cast<int>(static_cast<float>(width) * scale_));
+        h_ = std::max(1, static_cast<int>(static_cast<float>(height) * scale_));
+        out_ = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out_) return false;
+        across_ = spans(width, w_);
+        down_ = spans(height, h_);
+        raw_.resize(size_t(width) * 4);
+        ringRows_ = down_.stride + 1;
+        ring_.resize(size_t(ringRows_) * size_t(w_) * 4);
+        rows_.resize(size_t(down_.stride));
+        return true;
     }
-    return out;
-}
+    unsigned char* rowBuffer(int) override { return raw_.data(); }
+    void rowDone(int y) override {
+        for (size_t i = 3; i < raw_.size(); i += 4) {
+            opaque_ = opaque_ && raw_[i] == 0xFF;
+            clear_ = clear_ && raw_[i] == 0;
+        }
+        averageAcross(raw_.data(), across_, w_, slot(y));
+        while (next_ < h_ &&
+               down_.first[size_t(next_)] + down_.count[size_t(next_)] - 1 <= y)
+            averageRowDown(next_++);
+    }
+
+    bool opaque() const { return opaque_; }
+    bool clear() const { return clear_; }
+    SDL_Surface* take() {
+        SDL_Surface* s = out_;
+        out_ = nullptr;
+        return s;
+    }
+
+private:
+    float* slot(int sourceRow) {
+        return &ring_[size_t(sourceRow % ringRows_) * size_t(w_) * 4];
+    }
+    void averageRowDown(int y) {
+        const int n = down_.count[size_t(y)];
+        for (int k = 0; k < n; ++k) rows_[size_t(k)] = slot(down_.first[size_t(y)] + k);
+        const float* weight = &down_.weight[size_t(y) * size_t(down_.stride)];
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out_->pixels) + y * out_->pitch);
+        for (int x = 0; x < w_; ++x) to[x] = averageDown(rows_.data(), weight, n, x);
+    }
+
+    const float scale_;
+    int w_ = 0, h_ = 0;
+    SDL_Surface* out_ = nullptr;
+    Spans across_, down_;
+    std::vector<Uint8> raw_;   // the row being decoded
+    int ringRows_ = 0;
+    std::vector<float> ring_;  // source rows averaged across, row r in slot r % ringRows_
+    std::vector<const float*> rows_;
+    int next_ = 0;  // the next output row to make
+    bool opaque_ = true, clear_ = true;
+};
 
 // Whether every pixel is fully opaque, and whether every one is fully transparent.
 void measureAlpha(SDL_Surface* s, bool& opaque, bool& clear) {
@@ -162,16 +201,16 @@ auto sameJob(const std::string& path, float scale) {
 
 PictureDecoder::Result PictureDecoder::decode(const std::string& path, float scale) {
     Result r;
-    r.surface = PngFile::read(path, r.error);
-    if (!r.surface) return r;
-    measureAlpha(r.surface, r.opaque, r.clear);
-    if (!(scale > 0.f && scale < 1.f)) return r;  // as decoded
-    const int w = std::max(1, static_cast<int>(static_cast<float>(r.surface->w) * scale));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(r.surface->h) * scale));
-    SDL_Surface* scaled = resample(r.surface, w, h);
-    SDL_FreeSurface(r.surface);
-    r.surface = scaled;
-    if (!r.surface) r.error = SDL_GetError();
+    if (!(scale > 0.f && scale < 1.f)) {  // as decoded
+        r.surface = PngFile::read(path, r.error);
+        if (r.surface) measureAlpha(r.surface, r.opaque, r.clear);
+        return r;
+    }
+    Reduction reduced(scale);
+    if (!PngFile::readRows(path, reduced, r.error)) return r;
+    r.surface = reduced.take();
+    r.opaque = reduced.opaque();
+    r.clear = reduced.clear();
     return r;
 }
 

@@ -31,8 +31,10 @@ void fail(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Decodes into `surface` (made here at the picture's size); false on a libpng error.
-bool decode(std::FILE* in, Failure& failure, SDL_Surface*& surface, std::vector<png_bytep>& rows) {
+// Decodes into `to`; false on a libpng error. `whole` holds an interlaced picture while its passes
+// fill it.
+bool decode(std::FILE* in, Failure& failure, PngRows& to, std::vector<png_byte>& whole,
+            std::vector<png_bytep>& rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, fail, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -53,18 +55,51 @@ bool decode(std::FILE* in, Failure& failure, SDL_Surface*& surface, std::vector<
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, int(w), int(h), 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) png_error(png, "out of memory");
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = static_cast<png_bytep>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-    png_read_image(png, rows.data());
+    if (!to.begin(int(w), int(h))) png_error(png, "out of memory");
+    if (passes == 1) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, to.rowBuffer(int(y)), nullptr);
+            to.rowDone(int(y));
+        }
+    } else {
+        const size_t stride = size_t(w) * 4;
+        whole.resize(stride * h);
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = whole.data() + stride * y;
+        png_read_image(png, rows.data());
+        for (png_uint_32 y = 0; y < h; ++y) {
+            std::memcpy(to.rowBuffer(int(y)), rows[y], stride);
+            to.rowDone(int(y));
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+// Rows straight into an RGBA32 surface made at the picture's size.
+class SurfaceRows : public PngRows {
+public:
+    ~SurfaceRows() override { SDL_FreeSurface(surface_); }
+    bool begin(int width, int height) override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        return surface_ != nullptr;
+    }
+    unsigned char* rowBuffer(int y) override {
+        return static_cast<unsigned char*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch);
+    }
+    void rowDone(int) override {}
+    SDL_Surface* take() {
+        SDL_Surface* s = surface_;
+        surface_ = nullptr;
+        return s;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
 
 bool encode(std::FILE* out, SDL_Surface* rgba, Failure& failure, std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, fail, ignoreWarning);
@@ -90,24 +125,27 @@ bool encode(std::FILE* out, SDL_Surface* rgba, Failure& failure, std::vector<png
 
 }  // namespace
 
-SDL_Surface* PngFile::read(const std::string& path, std::string& error) {
+bool PngFile::readRows(const std::string& path, PngRows& to, std::string& error) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         error = "cannot open \"" + path + "\"";
-        return nullptr;
+        return false;
     }
     unsigned char signature[8] = {};
     const bool png = std::fread(signature, 1, 8, in) == 8 && png_sig_cmp(signature, 0, 8) == 0;
     std::rewind(in);
     Failure failure;
-    SDL_Surface* surface = nullptr;
+    std::vector<png_byte> whole;
     std::vector<png_bytep> rows;
-    const bool ok = png && decode(in, failure, surface, rows);
+    const bool ok = png && decode(in, failure, to, whole, rows);
     std::fclose(in);
-    if (ok) return surface;
-    SDL_FreeSurface(surface);
-    error = png ? std::string("not a readable PNG: ") + failure.message : "not a PNG file";
-    return nullptr;
+    if (!ok) error = png ? std::string("not a readable PNG: ") + failure.message : "not a PNG file";
+    return ok;
+}
+
+SDL_Surface* PngFile::read(const std::string& path, std::string& error) {
+    SurfaceRows surface;
+    return readRows(path, surface, error) ? surface.take() : nullptr;
 }
 
 bool PngFile::write(SDL_Surface* surface, std::FILE* out, std::string& error) {

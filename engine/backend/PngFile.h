@@ -9,8 +9,23 @@ struct SDL_Surface;
 
 namespace engine {
 
+// Takes a picture row by row as it is decoded: 8-bit RGBA, top row first.
+class PngRows {
+public:
+    virtual ~PngRows() = default;
+    // The picture's size, before any row; false stops the reading (out of memory).
+    virtual bool begin(int width, int height) = 0;
+    // Where row y is to be decoded (width x 4 bytes), then told when it is there.
+    virtual unsigned char* rowBuffer(int y) = 0;
+    virtual void rowDone(int y) = 0;
+};
+
 class PngFile {
 public:
+    // Decodes the picture into `to` a row at a time, so that a reader that reduces it never holds
+    // it whole (interlaced pictures excepted: they are decoded whole first). False with `error`
+    // set; rows already given may then be a part of the picture.
+    static bool readRows(const std::string& path, PngRows& to, std::string& error);
     // The picture as an RGBA32 surface (every PNG colour type and depth brought to 8-bit RGBA), or
     // null with `error` set.
     static SDL_Surface* read(const std::string& path, std::string& error);
