@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "backend_helpers.h"
+#include "engine/backend/PictureDecoder.h"
 #include "engine/backend/PngFile.h"
 
 using namespace engine;
@@ -40,7 +41,8 @@ SDL_Surface* loadWithSdlImage(const std::string& path) {
 
 TEST(PngFile, EveryColourTypeReadsAsTheRgbaSdlImageDecodes) {
     for (const char* file :
-         {"rgba.png", "rgb.png", "grey.png", "grey_alpha.png", "palette.png", "grey16.png"}) {
+         {"rgba.png", "rgb.png", "grey.png", "grey_alpha.png", "palette.png", "grey16.png",
+          "rgba_interlaced.png"}) {
         SCOPED_TRACE(file);
         std::string error;
         SDL_Surface* ours = PngFile::read(kPictures + file, error);
@@ -51,6 +53,24 @@ TEST(PngFile, EveryColourTypeReadsAsTheRgbaSdlImageDecodes) {
         EXPECT_EQ(difference(ours, theirs), "");
         SDL_FreeSurface(ours);
         SDL_FreeSurface(theirs);
+    }
+}
+
+// A picture reduced while it is decoded row by row comes out the same whether its rows arrive in
+// order or only after the passes of an interlaced file.
+TEST(PngFile, AnInterlacedPictureIsReducedAsItsPlainTwin) {
+    for (const float scale : {0.5f, 0.7f}) {
+        SCOPED_TRACE(scale);
+        PictureDecoder::Result plain = PictureDecoder::decode(kPictures + "rgba.png", scale);
+        PictureDecoder::Result interlaced =
+            PictureDecoder::decode(kPictures + "rgba_interlaced.png", scale);
+        ASSERT_NE(plain.surface, nullptr) << plain.error;
+        ASSERT_NE(interlaced.surface, nullptr) << interlaced.error;
+        EXPECT_LT(plain.surface->w, 5);
+        EXPECT_EQ(difference(plain.surface, interlaced.surface), "");
+        EXPECT_EQ(plain.opaque, interlaced.opaque);
+        SDL_FreeSurface(plain.surface);
+        SDL_FreeSurface(interlaced.surface);
     }
 }
 
