@@ -27,7 +27,7 @@ struct Channel {
     std::vector<int16_t> samples;
     // Frequency from the upward zero crossings; a crossing counts only after the wave has been
     // clearly negative, so noise around zero adds none.
-    double frequency() const {
+    double frequency(int rate = kRate) const {
         constexpr int kHysteresis = 500;
         int crossings = 0, first = -1, last = -1;
         bool armed = false;
@@ -40,7 +40,7 @@ struct Channel {
                 armed = false;
             }
         }
-        return crossings < 2 ? 0.0 : (crossings - 1) * double(kRate) / (last - first);
+        return crossings < 2 ? 0.0 : (crossings - 1) * double(rate) / (last - first);
     }
     double rms() const {
         double sum = 0;
@@ -296,6 +296,23 @@ TEST_F(MixerAudioTest, StereoSoundsAndMusicKeepTheirChannelsAtTheirOwnRate) {
         EXPECT_NEAR(out.right.frequency(), 660.0, 6.6) << what;
         EXPECT_NEAR(out.left.rms(), 0.5 * 32767 / std::sqrt(2.0), 300.0) << what;
         EXPECT_NEAR(out.right.rms(), 0.5 * 32767 / std::sqrt(2.0), 300.0) << what;
+    }
+}
+
+// A device may run at a rate of its own (48 kHz is common): the mixer resamples to it.
+TEST(MixerAudioRates, SoundsKeepTheirPitchWhateverTheOutputRate) {
+    TempDir dir;
+    Resources::shared().setSearchPaths({dir.path()});
+    writeSineWav(dir.file("effect.wav"), 440.0, 1.0);
+    writeSineWav(dir.file("music.wav"), {0.0, 330.0}, 1.0);
+    for (int rate : {48000, 22050, 96000}) {
+        std::unique_ptr<MixerAudio> audio = MixerAudio::inMemory(rate);
+        audio->playEffect("effect.wav", false, 1.5f, -1.f, 1.f);
+        audio->playMusic("music.wav", true);
+        const Stereo out = split(audio->render(rate / 2));
+        EXPECT_NEAR(out.left.frequency(rate), 660.0, 6.6) << rate;
+        EXPECT_NEAR(out.right.frequency(rate), 330.0, 3.3) << rate;
+        EXPECT_EQ(out.left.samples.size(), size_t(rate / 2)) << rate;
     }
 }
 
