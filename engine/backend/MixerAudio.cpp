@@ -90,6 +90,8 @@ void MixerAudio::run(const std::string& deviceName) {
             });
         }
     }
+    // SDL keeps data of its own (its error text) for a thread it did not start until told.
+    SDL_TLSCleanup();
 }
 
 uint32_t MixerAudio::openDevice(const std::string& deviceName, int& rate) {
