@@ -1,13 +1,15 @@
 // Backend drawing costs, in process CPU time (every thread counts: the picture decoders, a GL
 // driver's rasterising threads). A screen like the game's at 640 x 960: a full-screen background,
 // a frame, a 10 x 10 board of tiles, 30 labels. Measured: a frame where only an idle pulse moves,
-// a frame of a fall and a column shift, a frame of fireworks, the whole frame redrawn, the window
-// renderer, and the start of the backend to the first presented frame.
+// a frame of a fall and a column shift, a frame of fireworks, a frame of a clear's spinning embers,
+// the whole frame redrawn, the window renderer, and the start of the backend to the first
+// presented frame.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -107,8 +109,9 @@ Board gameScreen() {
     return b;
 }
 
-// The offscreen software renderer drawing changes, with pictures kept as a window keeps them.
-bool startDrawingChanges(benchmark::State& state) {
+// The offscreen software renderer drawing changes, with pictures kept as a window keeps them
+// (smooth: sampled linearly where drawn at another size, as in the window).
+bool startDrawingChanges(benchmark::State& state, bool smooth = false) {
     if (!Backend::startHeadless(kFrame)) {
         state.SkipWithError(Backend::error().c_str());
         return false;
@@ -116,7 +119,7 @@ bool startDrawingChanges(benchmark::State& state) {
     Director::shared().setDesignResolution(750.f, 1334.f);
     Director::shared().setRenderer(std::make_shared<OffscreenRenderer>(
         std::make_shared<FontCache>(), OffscreenRenderer::Drawing::Changes,
-        PictureStorage{true, nullptr}));
+        PictureStorage{true, nullptr, 0, smooth}));
     return true;
 }
 
@@ -205,6 +208,41 @@ void BM_FrameOfFireworks(benchmark::State& state) {
     finish(state);
 }
 BENCHMARK(BM_FrameOfFireworks)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// A clear's burst: 26 embers flying out from a tile, spinning, shrinking, tinted and fading, a new
+// burst as the last one dies; pictures sampled linearly, as in the window.
+void BM_FrameOfSpinningEmbers(benchmark::State& state) {
+    if (!startDrawingChanges(state, true)) return;
+    Board b = gameScreen();
+    auto effects = Node::create();
+    b.scene->addChild(effects, 3);
+    Director::shared().runWithScene(b.scene);
+    step();
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 36 == 0) {  // each burst lasts 0.6 s
+            const float x = 200.f + float((frame * 37) % 350), y = 400.f + float((frame * 53) % 500);
+            for (int i = 0; i < 26; ++i) {
+                auto ember = Sprite::create("spark.png");
+                ember->setPosition(x, y);
+                ember->setScale(0.45f);
+                ember->setRotation(float(i * 29));
+                ember->setColor({255, Uint8(120 + 5 * i), 60});
+                effects->addChild(ember);
+                const float turn = 6.2831853f * float(i) / 26.f;
+                ember->runAction(act::sequence(
+                    {act::spawn({act::moveBy(0.6f, {170.f * std::cos(turn), 170.f * std::sin(turn)}),
+                                 act::rotateBy(0.6f, 540.f), act::scaleTo(0.6f, 0.15f),
+                                 act::fadeOut(0.6f)}),
+                     act::removeSelf()}));
+            }
+        }
+        step();
+        ++frame;
+    }
+    finish(state);
+}
+BENCHMARK(BM_FrameOfSpinningEmbers)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 // The whole frame drawn every frame (what every frame cost before only changes were drawn).
 void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -22,8 +26,6 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
     const uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
     return rb | ag;
 }
-
-inline uint32_t mul8(uint32_t c, uint32_t m) { return (c * m + 127) / 255; }
 
 // cos and sin of a turn in degrees, exact at the quarter turns (so a copy turned by 90 degrees
 // lands on whole pixels as an upright one does).
@@ -75,45 +77,150 @@ Mapping mappingOf(const SpriteRaster::Pixels& src, const SpriteRaster::Placement
     return m;
 }
 
-template <bool Smooth>
-void rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placement& p,
-                const SDL_Rect& area, uint32_t* out, int outPitch) {
+// The run of a row's pixels [first, last) whose texel positions u + k * du, v + k * dv lie within
+// the picture, out of `count`: the same integers the pixels are sampled at decide it, so a row cut
+// anywhere gives the same pixels.
+void runInside(int64_t u, int64_t v, int64_t du, int64_t dv, int64_t uEnd, int64_t vEnd,
+               int count, int& first, int& last) {
+    const auto inside = [&](int64_t k) {
+        const int64_t uk = u + k * du, vk = v + k * dv;
+        return uk >= 0 && vk >= 0 && uk < uEnd && vk < vEnd;
+    };
+    // Where each bound is crossed, estimated, then moved to the exact pixel.
+    double lo = 0.0, hi = double(count);
+    const auto narrow = [&](int64_t t, int64_t dt, int64_t end) {
+        if (dt == 0) {
+            if (t < 0 || t >= end) hi = lo;
+            return;
+        }
+        const double a = double(-t) / double(dt), b = double(end - t) / double(dt);
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    };
+    narrow(u, du, uEnd);
+    narrow(v, dv, vEnd);
+    if (hi <= lo) {
+        first = last = 0;
+        return;
+    }
+    int a = std::clamp(int(std::ceil(lo)), 0, count), b = std::clamp(int(std::ceil(hi)), 0, count);
+    while (a > 0 && inside(a - 1)) --a;
+    while (a < b && !inside(a)) ++a;
+    while (b < count && inside(b)) ++b;
+    while (b > a && !inside(b - 1)) --b;
+    first = a, last = b;
+}
+
+// Colour and alpha modulated, each channel c * m / 255 rounded.
+inline uint32_t modulate(uint32_t px, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto mul = [](uint32_t c, uint32_t m) {
+        const uint32_t t = c * m + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return mul(px >> 24, a) << 24 | mul((px >> 16) & 0xFF, r) << 16 | mul((px >> 8) & 0xFF, g) << 8 |
+           mul(px & 0xFF, b);
+}
+
+// The four texels around a texel position (the edges repeated) and the point's place between
+// them, 0..255 across and down.
+struct Taps {
+    uint32_t a, b, c, d;  // above left, above right, below left, below right
+    uint32_t fx, fy;
+};
+
+inline Taps tapsAt(const SpriteRaster::Pixels& src, int64_t u, int64_t v, uint32_t opaqueBits) {
+    const int64_t su = u - kOne / 2, sv = v - kOne / 2;
+    const int x0 = int(su >> kFixedShift), y0 = int(sv >> kFixedShift);
+    // Within the picture u and v lie in [0, size): x0 and y0 in [-1, size - 1].
+    const int xa = std::max(x0, 0), xb = std::min(x0 + 1, src.width - 1);
+    const uint32_t* above = src.data + ptrdiff_t(std::max(y0, 0)) * src.pitch;
+    const uint32_t* below = src.data + ptrdiff_t(std::min(y0 + 1, src.height - 1)) * src.pitch;
+    return {above[xa] | opaqueBits,       above[xb] | opaqueBits,       below[xa] | opaqueBits,
+            below[xb] | opaqueBits,       uint32_t(su >> 8) & 0xFF, uint32_t(sv >> 8) & 0xFF};
+}
+
+inline uint32_t bilinear(const Taps& t) {
+    return lerp(lerp(t.a, t.b, t.fx), lerp(t.c, t.d, t.fx), t.fy);
+}
+
+#if defined(__SSE2__)
+// Two pixels at once, each channel in 16 bits: the same sums, shifts and rounding as bilinear()
+// and modulate(), so both give the same pixels.
+inline void bilinearPair(const Taps& p, const Taps& q, bool modulated, __m128i mod, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto pair = [&](uint32_t x, uint32_t y) {
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(y), int(x)), zero);
+    };
+    const auto weights = [](uint32_t f, uint32_t g) {
+        const short a = short(f), b = short(g);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    };
+    const auto mix = [](__m128i x, __m128i y, __m128i f) {
+        const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
+    };
+    const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
+    __m128i px = mix(mix(pair(p.a, q.a), pair(p.b, q.b), fx), mix(pair(p.c, q.c), pair(p.d, q.d), fx),
+                     fy);
+    if (modulated) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, mod), _mm_set1_epi16(128));
+        px = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
+}
+#endif
+
+template <bool Smooth, bool Modulated>
+SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placement& p,
+                    const SDL_Rect& area, uint32_t* out, int outPitch) {
     const Mapping m = mappingOf(src, p);
     const int64_t uEnd = int64_t(src.width) << kFixedShift, vEnd = int64_t(src.height) << kFixedShift;
     const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
-    const bool modulated = p.alpha != 255 || p.color.r != 255 || p.color.g != 255 || p.color.b != 255;
-    const int lastX = src.width - 1, lastY = src.height - 1;
+    const uint32_t ma = p.alpha, mr = p.color.r, mg = p.color.g, mb = p.color.b;
+#if defined(__SSE2__)
+    // Lanes in the order of an ARGB8888 pixel's bytes in memory: blue, green, red, alpha.
+    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
+                                      short(mr), short(mg), short(mb));
+#endif
+    int left = area.w, right = 0, top = area.h, bottom = 0;  // what the picture reaches
     for (int row = 0; row < area.h; ++row) {
         uint32_t* dst = out + ptrdiff_t(row) * outPitch;
         const int64_t x = area.x - m.originX, y = area.y + row - m.originY;
         int64_t u = m.u0 + x * m.dudx + y * m.dudy, v = m.v0 + x * m.dvdx + y * m.dvdy;
-        for (int col = 0; col < area.w; ++col, u += m.dudx, v += m.dvdx) {
-            if (u < 0 || v < 0 || u >= uEnd || v >= vEnd) {
-                dst[col] = 0;  // beyond the picture's edge
-                continue;
+        int first = 0, last = 0;
+        runInside(u, v, m.dudx, m.dvdx, uEnd, vEnd, area.w, first, last);
+        // Beyond the picture's edges: clear.
+        std::fill(dst, dst + first, 0u);
+        std::fill(dst + last, dst + area.w, 0u);
+        if (first < last) {
+            left = std::min(left, first), right = std::max(right, last);
+            top = std::min(top, row), bottom = row + 1;
+        }
+        u += first * m.dudx, v += first * m.dvdx;
+        int col = first;
+        if constexpr (Smooth) {
+#if defined(__SSE2__)
+            for (; col + 1 < last; col += 2, u += 2 * m.dudx, v += 2 * m.dvdx) {
+                bilinearPair(tapsAt(src, u, v, opaqueBits),
+                             tapsAt(src, u + m.dudx, v + m.dvdx, opaqueBits), Modulated, mod,
+                             dst + col);
             }
+#endif
+        }
+        for (; col < last; ++col, u += m.dudx, v += m.dvdx) {
             uint32_t px;
             if constexpr (Smooth) {
-                // Between the four texel centres around the point, the edges repeated.
-                const int64_t su = u - kOne / 2, sv = v - kOne / 2;
-                const int x0 = int(su >> kFixedShift), y0 = int(sv >> kFixedShift);
-                const uint32_t fx = uint32_t(su >> 8) & 0xFF, fy = uint32_t(sv >> 8) & 0xFF;
-                const int xa = std::clamp(x0, 0, lastX), xb = std::clamp(x0 + 1, 0, lastX);
-                const uint32_t* ra = src.data + ptrdiff_t(std::clamp(y0, 0, lastY)) * src.pitch;
-                const uint32_t* rb = src.data + ptrdiff_t(std::clamp(y0 + 1, 0, lastY)) * src.pitch;
-                px = lerp(lerp(ra[xa] | opaqueBits, ra[xb] | opaqueBits, fx),
-                          lerp(rb[xa] | opaqueBits, rb[xb] | opaqueBits, fx), fy);
+                px = bilinear(tapsAt(src, u, v, opaqueBits));
             } else {
                 px = src.data[ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift)] |
                      opaqueBits;
             }
-            if (modulated) {
-                px = mul8(px >> 24, p.alpha) << 24 | mul8((px >> 16) & 0xFF, p.color.r) << 16 |
-                     mul8((px >> 8) & 0xFF, p.color.g) << 8 | mul8(px & 0xFF, p.color.b);
-            }
+            if constexpr (Modulated) px = modulate(px, ma, mr, mg, mb);
             dst[col] = px;
         }
     }
+    if (left >= right) return {area.x, area.y, 0, 0};
+    return {area.x + left, area.y + top, right - left, bottom - top};
 }
 
 // The alpha-less twin of ARGB8888 (red, green and blue in the same bits).
@@ -126,13 +233,15 @@ bool keepsArgbColours(uint32_t format) {
 
 }  // namespace
 
-void SpriteRaster::raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
-                          uint32_t* out, int outPitch) {
+SDL_Rect SpriteRaster::raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
+                              uint32_t* out, int outPitch) {
+    const bool modulated = placement.alpha != 255 || !(placement.color == Color3B{});
     if (placement.smooth) {
-        rasterRows<true>(src, placement, area, out, outPitch);
-    } else {
-        rasterRows<false>(src, placement, area, out, outPitch);
+        return modulated ? rasterRows<true, true>(src, placement, area, out, outPitch)
+                         : rasterRows<true, false>(src, placement, area, out, outPitch);
     }
+    return modulated ? rasterRows<false, true>(src, placement, area, out, outPitch)
+                     : rasterRows<false, false>(src, placement, area, out, outPitch);
 }
 
 SDL_Texture* SpriteRaster::readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
@@ -204,9 +313,12 @@ bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip) {
         void* out = nullptr;
         int outPitch = 0;
         if (SDL_LockTexture(scratch_, &part, &out, &outPitch) != 0) break;
-        raster(src, placement, band, static_cast<uint32_t*>(out), outPitch / 4);
+        const SDL_Rect reached = raster(src, placement, band, static_cast<uint32_t*>(out), outPitch / 4);
         SDL_UnlockTexture(scratch_);
-        SDL_RenderCopy(renderer_, scratch_, &part, &band);
+        // What lies beyond the picture is clear: only the part it reaches is blended.
+        if (reached.w == 0) continue;
+        const SDL_Rect from{reached.x - band.x, reached.y - band.y, reached.w, reached.h};
+        SDL_RenderCopy(renderer_, scratch_, &from, &reached);
     }
     SDL_UnlockTexture(item.texture);
     return true;

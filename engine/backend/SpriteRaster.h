@@ -44,9 +44,10 @@ public:
 
     // Writes the copy's pixels over `area` (frame pixels) into `out` (ARGB8888, not premultiplied,
     // `outPitch` pixels a row): transparent where the copy does not reach. A pixel's value depends
-    // only on its place in the frame, never on the area asked for.
-    static void raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
-                       uint32_t* out, int outPitch);
+    // only on its place in the frame, never on the area asked for. Returns the smallest rectangle
+    // (frame pixels) holding every pixel the picture reaches; empty (w 0) for none.
+    static SDL_Rect raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
+                           uint32_t* out, int outPitch);
     // A texture the renderer draws as it would one made by SDL_CreateTextureFromSurface, whose
     // pixels draw() can read: streaming, ARGB8888 (or `opaqueFormat`, when given, for an opaque
     // surface that keeps red, green and blue in the same bits). Null when it cannot be made.
