@@ -300,7 +300,7 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
         SDL_SetTextureBlendMode(resting_, SDL_BLENDMODE_NONE);
         restingCount_ = 0;
     }
-    if (restingCount_ > unchanged) restingCount_ = 0;  // something it holds has changed
+    if (restingCount_ > unchanged) releaseRestingFrom(unchanged);  // something it holds has changed
     size_t settled = restingCount_;
     while (settled < items.size() && items[settled].since + kRestFrames <= frames_) ++settled;
     if (settled == restingCount_ || settled < 2) return;
@@ -315,6 +315,23 @@ void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
     for (size_t i = restingCount_; i < settled; ++i) copy(items[i], frame_);
     SDL_SetRenderTarget(renderer_, target);
     restingCount_ = settled;
+}
+
+void SceneRenderer::releaseRestingFrom(size_t count) {
+    if (count == 0) {
+        restingCount_ = 0;  // composed again whole at the next rest
+        return;
+    }
+    // Where the items it lets go were, the layer is drawn again from those it keeps.
+    std::vector<SDL_Rect> rects;
+    for (size_t i = count; i < restingCount_; ++i) rects.push_back(last_[i].bounds);
+    Damage::settle(rects, last_, frame_.w, frame_.h);
+    const DrawList kept(last_.begin(), last_.begin() + static_cast<ptrdiff_t>(count));
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, resting_);
+    paint(kept, rects, 0);
+    SDL_SetRenderTarget(renderer_, target);
+    restingCount_ = count;
 }
 
 void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {

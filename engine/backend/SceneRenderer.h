@@ -94,6 +94,8 @@ private:
     // Brings the resting layer up to date with this frame's items (`unchanged` of them, from the
     // first, drawn as in the frame before).
     void updateResting(const DrawList& items, size_t unchanged);
+    // Keeps only the first `count` items of the last frame in the resting layer.
+    void releaseRestingFrom(size_t count);
     // Draws an item within `clip` (the renderer's clip rectangle).
     void copy(const DrawItem& item, const SDL_Rect& clip);
     // Once a second: keeps the pictures of covered scenes, releases those nobody uses.
