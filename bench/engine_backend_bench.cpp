@@ -131,6 +131,15 @@ void finish(benchmark::State& state) {
 
 void step() { Director::shared().step(1.0 / 60.0); }
 
+// The board running with a node for effects above it, its first frame drawn.
+NodePtr runWithEffects(const Board& b) {
+    auto effects = Node::create();
+    b.scene->addChild(effects, 3);
+    Director::shared().runWithScene(b.scene);
+    step();
+    return effects;
+}
+
 // The board untouched, the hint's three tiles pulsing.
 void BM_IdleFrameWithTheHintPulsing(benchmark::State& state) {
     if (!startDrawingChanges(state)) return;
@@ -181,10 +190,7 @@ BENCHMARK(BM_FrameOfAFallAndAShift)->MeasureProcessCPUTime()->Unit(benchmark::kM
 void BM_FrameOfFireworks(benchmark::State& state) {
     if (!startDrawingChanges(state)) return;
     Board b = gameScreen();
-    auto effects = Node::create();
-    b.scene->addChild(effects, 3);
-    Director::shared().runWithScene(b.scene);
-    step();
+    const NodePtr effects = runWithEffects(b);
     int frame = 0;
     for (auto _ : state) {
         if (frame % 6 == 0) {  // a burst every tenth of a second, each lasting a second
@@ -214,10 +220,7 @@ BENCHMARK(BM_FrameOfFireworks)->MeasureProcessCPUTime()->Unit(benchmark::kMicros
 void BM_FrameOfSpinningEmbers(benchmark::State& state) {
     if (!startDrawingChanges(state, true)) return;
     Board b = gameScreen();
-    auto effects = Node::create();
-    b.scene->addChild(effects, 3);
-    Director::shared().runWithScene(b.scene);
-    step();
+    const NodePtr effects = runWithEffects(b);
     int frame = 0;
     for (auto _ : state) {
         if (frame % 36 == 0) {  // each burst lasts 0.6 s
