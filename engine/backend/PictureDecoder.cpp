@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -50,9 +51,16 @@ void averageAcross(const Uint8* row, const Spans& across, int w, float* to) {
         const Uint8* p = row + across.first[size_t(x)] * 4;
         const float* weight = &across.weight[size_t(x) * size_t(across.stride)];
 #ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 rgb = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+        const __m128 one = _mm_set_ps(1.f, 0.f, 0.f, 0.f);  // A's lane adds the weight itself
         __m128 sum = _mm_setzero_ps();
         for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4) {
-            const __m128 colour = _mm_set_ps(1.f, p[2], p[1], p[0]);  // A's lane adds the weight
+            int bytes;
+            std::memcpy(&bytes, p, 4);
+            const __m128i wide =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+            const __m128 colour = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(wide), rgb), one);
             sum = _mm_add_ps(sum, _mm_mul_ps(colour, _mm_set1_ps(p[3] * weight[k])));
         }
         _mm_storeu_ps(to + x * 4, sum);
@@ -125,10 +133,17 @@ public:
     }
     unsigned char* rowBuffer(int) override { return raw_.data(); }
     void rowDone(int y) override {
-        for (size_t i = 3; i < raw_.size(); i += 4) {
-            opaque_ = opaque_ && raw_[i] == 0xFF;
-            clear_ = clear_ && raw_[i] == 0;
+        Uint32 all = 0xFFFFFFFF, any = 0;
+        for (size_t i = 0; i < raw_.size(); i += 4) {
+            Uint32 pixel;
+            std::memcpy(&pixel, &raw_[i], 4);
+            all &= pixel, any |= pixel;
         }
+        Uint8 allBytes[4], anyBytes[4];  // R, G, B, A in memory, whatever the byte order
+        std::memcpy(allBytes, &all, 4);
+        std::memcpy(anyBytes, &any, 4);
+        opaque_ = opaque_ && allBytes[3] == 0xFF;
+        clear_ = clear_ && anyBytes[3] == 0;
         averageAcross(raw_.data(), across_, w_, slot(y));
         while (next_ < h_ &&
                down_.first[size_t(next_)] + down_.count[size_t(next_)] - 1 <= y)
