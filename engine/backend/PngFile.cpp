@@ -47,6 +47,9 @@ bool decode(std::FILE* in, Failure& failure, PngRows& to, std::vector<png_byte>&
         return false;
     }
     png_init_io(png, in);
+    // The chunks' CRCs already check what was read; zlib's own Adler-32 over the inflated bytes
+    // would cost a tenth of the decoding again.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     // Every colour type and depth to 8-bit RGBA: palettes and grey expanded, transparency to
