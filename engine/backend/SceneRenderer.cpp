@@ -340,7 +340,8 @@ void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {
     // by changes has the pixels of the whole frame.
     const bool turned = item.angle != 0.f || item.mirrored;
     const bool modulated = item.alpha != 255 || !(item.color == Color3B{});
-    if (raster_ && (turned || modulated) && raster_->draw(item, clip)) return;
+    const bool small = item.dst.w * item.dst.h <= kRasterLargestUpright;
+    if (raster_ && (turned || (modulated && small)) && raster_->draw(item, clip)) return;
     // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that
     // size.
     SDL_Texture* scaled = scaled_ && item.cutUnsafe
