@@ -77,32 +77,45 @@ Mapping mappingOf(const SpriteRaster::Pixels& src, const SpriteRaster::Placement
     return m;
 }
 
-// The run of a row's pixels [first, last) whose texel positions u + k * du, v + k * dv lie within
-// the picture, out of `count`: the same integers the pixels are sampled at decide it, so a row cut
-// anywhere gives the same pixels.
-void runInside(int64_t u, int64_t v, int64_t du, int64_t dv, int64_t uEnd, int64_t vEnd,
-               int count, int& first, int& last) {
-    const auto inside = [&](int64_t k) {
-        const int64_t uk = u + k * du, vk = v + k * dv;
-        return uk >= 0 && vk >= 0 && uk < uEnd && vk < vEnd;
-    };
-    // Where each bound is crossed, estimated, then moved to the exact pixel.
-    double lo = 0.0, hi = double(count);
-    const auto narrow = [&](int64_t t, int64_t dt, int64_t end) {
+// Where a row's pixels cross a picture's edges along one texel coordinate, t + k * dt at the k-th
+// pixel of a row whose first pixel is at t: k = (edge - t) / dt, a straight line down the rows
+// (t moves by rowStep a row), so each row costs no division.
+struct Crossings {
+    int64_t dt, end;
+    double atZero, atEnd, perRow;  // for the area's first row
+
+    Crossings(int64_t t, int64_t dt, int64_t rowStep, int64_t end) : dt(dt), end(end) {
+        const double d = dt ? double(dt) : 1.0;
+        atZero = double(-t) / d, atEnd = double(end - t) / d, perRow = double(-rowStep) / d;
+    }
+    // Narrows [lo, hi) to the pixels of row `row` (starting at t) inside the edges, roughly.
+    void narrow(int row, int64_t t, double& lo, double& hi) const {
         if (dt == 0) {
             if (t < 0 || t >= end) hi = lo;
             return;
         }
-        const double a = double(-t) / double(dt), b = double(end - t) / double(dt);
+        const double a = atZero + row * perRow, b = atEnd + row * perRow;
         lo = std::max(lo, std::min(a, b));
         hi = std::min(hi, std::max(a, b));
-    };
-    narrow(u, du, uEnd);
-    narrow(v, dv, vEnd);
+    }
+};
+
+// The run of a row's pixels [first, last) whose texel positions u + k * du, v + k * dv lie within
+// the picture, out of `count`: the estimate is moved to the exact pixels by the same integers the
+// pixels are sampled at, so a row cut anywhere gives the same pixels.
+void runInside(int row, int64_t u, int64_t v, int64_t du, int64_t dv, int64_t uEnd, int64_t vEnd,
+               const Crossings& cu, const Crossings& cv, int count, int& first, int& last) {
+    double lo = 0.0, hi = double(count);
+    cu.narrow(row, u, lo, hi);
+    cv.narrow(row, v, lo, hi);
     if (hi <= lo) {
         first = last = 0;
         return;
     }
+    const auto inside = [&](int64_t k) {
+        const int64_t uk = u + k * du, vk = v + k * dv;
+        return uk >= 0 && vk >= 0 && uk < uEnd && vk < vEnd;
+    };
     int a = std::clamp(int(std::ceil(lo)), 0, count), b = std::clamp(int(std::ceil(hi)), 0, count);
     while (a > 0 && inside(a - 1)) --a;
     while (a < b && !inside(a)) ++a;
@@ -183,12 +196,15 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
                                       short(mr), short(mg), short(mb));
 #endif
     int left = area.w, right = 0, top = area.h, bottom = 0;  // what the picture reaches
+    const int64_t x = area.x - m.originX, y0 = area.y - m.originY;
+    const Crossings cu(m.u0 + x * m.dudx + y0 * m.dudy, m.dudx, m.dudy, uEnd);
+    const Crossings cv(m.v0 + x * m.dvdx + y0 * m.dvdy, m.dvdx, m.dvdy, vEnd);
     for (int row = 0; row < area.h; ++row) {
         uint32_t* dst = out + ptrdiff_t(row) * outPitch;
-        const int64_t x = area.x - m.originX, y = area.y + row - m.originY;
+        const int64_t y = y0 + row;
         int64_t u = m.u0 + x * m.dudx + y * m.dudy, v = m.v0 + x * m.dvdx + y * m.dvdy;
         int first = 0, last = 0;
-        runInside(u, v, m.dudx, m.dvdx, uEnd, vEnd, area.w, first, last);
+        runInside(row, u, v, m.dudx, m.dvdx, uEnd, vEnd, cu, cv, area.w, first, last);
         // Beyond the picture's edges: clear.
         std::fill(dst, dst + first, 0u);
         std::fill(dst + last, dst + area.w, 0u);

@@ -39,8 +39,8 @@ public:
         uint8_t alpha = 255;
         bool smooth = false;
     };
-    // The scratch texture holds at most this many pixels; a larger area is drawn in bands.
-    static constexpr int kScratchPixels = 128 * 1024;
+    // The scratch texture holds at most this many pixels (128 KiB); a larger area is drawn in bands.
+    static constexpr int kScratchPixels = 32 * 1024;
 
     // Writes the copy's pixels over `area` (frame pixels) into `out` (ARGB8888, not premultiplied,
     // `outPitch` pixels a row): transparent where the copy does not reach. A pixel's value depends

@@ -250,6 +250,60 @@ TEST_F(SpriteRasterTest, GivesTheSamePixelsHoweverTheCopyIsCut) {
     }
 }
 
+// A copy larger than the scratch texture is drawn band by band: the bands meet without a seam or
+// a shift, each pixel within rounding of SDL's own faded, stretched copy.
+TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
+    ASSERT_EQ(SDL_Init(0), 0);
+    const int w = 420, h = 300;
+    ASSERT_GT(w * h, 2 * SpriteRaster::kScratchPixels);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_NE(renderer, nullptr);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] =
+                0xFF000000u | Uint32(3 * x) << 16 | Uint32(5 * y) << 8 | Uint32(2 * (x + y));
+    const SDL_FRect dst{4.f, 3.f, 410.f, 290.f};
+    const auto drawn = [&](SDL_Texture* t, bool ours) {
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, kBackR, kBackG, kBackB, 255);
+        SDL_RenderClear(renderer);
+        if (ours) {
+            DrawItem item;
+            item.texture = t;
+            item.dst = dst;
+            item.alpha = 150;
+            item.bounds = {0, 0, w, h};
+            SpriteRaster raster(renderer);
+            EXPECT_TRUE(raster.draw(item, item.bounds));
+            SDL_RenderFlush(renderer);
+        } else {
+            SDL_SetTextureAlphaMod(t, 150);
+            SDL_RenderCopyF(renderer, t, nullptr, &dst);
+            SDL_RenderFlush(renderer);
+        }
+        std::vector<Uint32> out(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(y) * w + x] = reinterpret_cast<const Uint32*>(
+                                             static_cast<const Uint8*>(frame->pixels) +
+                                             y * frame->pitch)[x] & 0xFFFFFF;
+        SDL_DestroyTexture(t);
+        return out;
+    };
+    const std::vector<Uint32> sdl = drawn(SDL_CreateTextureFromSurface(renderer, picture), false);
+    const std::vector<Uint32> ours = drawn(SpriteRaster::readableTexture(renderer, picture), true);
+    int worst = 0;
+    for (size_t i = 0; i < sdl.size(); ++i) worst = std::max(worst, channelDiff(sdl[i], ours[i]));
+    EXPECT_LE(worst, 3);
+    SDL_FreeSurface(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(frame);
+    SDL_Quit();
+}
+
 // Opaque pictures kept in the target's format (no alpha bits) are read as opaque; a texture made
 // by SDL (static, unreadable) is left to SDL's own copy, with nothing drawn.
 TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndLeavesUnreadableOnesToSdl) {
