@@ -109,6 +109,12 @@ uint32_t MixerAudio::openDevice(const std::string& deviceName, int& rate) {
         deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have,
         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     rate = have.freq;
+    if (!device) {
+        // Without a device SDL's audio would only go on looking for one (ALSA's hotplug thread
+        // lists the cards every second).
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudio_ = false;
+    }
     return device;
 }
 
