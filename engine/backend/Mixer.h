@@ -1,8 +1,8 @@
 // Mixes the playing sounds into 16-bit stereo: a fixed set of effect voices, each resampled by
 // linear interpolation for its pitch, panned and scaled by its gain and the effects volume, plus
-// the music read from its stream. Volume changes glide over a millisecond or two. mix() is what a sound device's thread calls; the other calls
-// come from the game's threads. A short lock guards the voices; mix() neither allocates nor
-// decodes.
+// the music read from its stream. Volume changes glide over a millisecond or two. mix() is what a
+// sound device's thread calls; the other calls come from the game's threads. A short lock guards
+// the voices; mix() neither allocates nor decodes.
 #pragma once
 
 #include <cstdint>
