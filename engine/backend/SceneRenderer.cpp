@@ -340,8 +340,10 @@ void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {
     // by changes has the pixels of the whole frame.
     const bool turned = item.angle != 0.f || item.mirrored;
     const bool modulated = item.alpha != 255 || !(item.color == Color3B{});
-    const bool small = item.dst.w * item.dst.h <= kRasterLargestUpright;
-    if (raster_ && (turned || (modulated && small)) && raster_->draw(item, clip)) return;
+    const bool small = item.dst.w * item.dst.h <= kRasterLargestStretched;
+    if (raster_ && (turned || (modulated && (small || !item.cutUnsafe))) &&
+        raster_->draw(item, clip))
+        return;
     // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that
     // size.
     SDL_Texture* scaled = scaled_ && item.cutUnsafe

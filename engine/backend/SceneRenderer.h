@@ -43,10 +43,12 @@ public:
     static constexpr double kPictureKeepSeconds = 3.0;
     // An item unchanged for this many frames joins the resting layer (when all below it have).
     static constexpr uint64_t kRestFrames = 30;
-    // An upright copy that is only tinted or faded, over more pixels than this, is left to SDL's
-    // modulating blend: the raster samples every pixel it covers, which over a whole screen's
-    // fade costs several times SDL's blend.
-    static constexpr float kRasterLargestUpright = 256.f * 256.f;
+    // An upright copy at another size than its picture's that is only tinted or faded, over more
+    // pixels than this, is left to SDL's modulating blend: the raster samples every pixel it
+    // covers, which over a whole screen costs more than SDL's blend. At the picture's own size
+    // the raster copies texels as they are, faster than SDL's blend (a whole-screen fade: 2.3
+    // against 3.6 ms).
+    static constexpr float kRasterLargestStretched = 256.f * 256.f;
 
     SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
                   PictureStorage storage = {});

@@ -183,6 +183,36 @@ inline void bilinearPair(const Taps& p, const Taps& q, bool modulated, __m128i m
 }
 #endif
 
+// A run of texels copied as they are (a copy at the picture's own size, at whole pixels),
+// modulated; four at a time with SSE2, the same sums as modulate().
+template <bool Modulated>
+void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uint32_t ma,
+             uint32_t mr, uint32_t mg, uint32_t mb) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
+    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
+                                      short(mr), short(mg), short(mb));
+    const auto scaled = [&](__m128i x) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, mod), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i px = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), bits);
+        if constexpr (Modulated) {
+            px = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(px, zero)),
+                                  scaled(_mm_unpackhi_epi8(px, zero)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), px);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t px = from[i] | opaqueBits;
+        if constexpr (Modulated) px = modulate(px, ma, mr, mg, mb);
+        to[i] = px;
+    }
+}
+
 template <bool Smooth, bool Modulated>
 SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placement& p,
                     const SDL_Rect& area, uint32_t* out, int outPitch) {
@@ -199,6 +229,10 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
     const int64_t x = area.x - m.originX, y0 = area.y - m.originY;
     const Crossings cu(m.u0 + x * m.dudx + y0 * m.dudy, m.dudx, m.dudy, uEnd);
     const Crossings cv(m.v0 + x * m.dvdx + y0 * m.dvdy, m.dvdx, m.dvdy, vEnd);
+    // At the picture's own size, at whole pixels, each pixel is one texel, however it is sampled.
+    const bool texelForPixel = m.dudx == kOne && m.dvdy == kOne && m.dudy == 0 && m.dvdx == 0 &&
+                               ((m.u0 - kOne / 2) & (kOne - 1)) == 0 &&
+                               ((m.v0 - kOne / 2) & (kOne - 1)) == 0;
     for (int row = 0; row < area.h; ++row) {
         uint32_t* dst = out + ptrdiff_t(row) * outPitch;
         const int64_t y = y0 + row;
@@ -213,6 +247,13 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
             top = std::min(top, row), bottom = row + 1;
         }
         u += first * m.dudx, v += first * m.dvdx;
+        if (texelForPixel) {
+            if (first < last) {
+                copyRun<Modulated>(src.data + ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift),
+                                   dst + first, last - first, opaqueBits, ma, mr, mg, mb);
+            }
+            continue;
+        }
         int col = first;
         if constexpr (Smooth) {
 #if defined(__SSE2__)

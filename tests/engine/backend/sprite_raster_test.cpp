@@ -153,6 +153,9 @@ const Color3B kEmber{255, 140, 60};
 const Case kCases[] = {
     // name, dst, angle, mirrored, colour, alpha, smooth, sharp
     {"upright, faded", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kWhite, 128, true, false},
+    {"own size, tinted and faded", {41.f, 30.f, 32.f, 32.f}, 0.f, false, kEmber, 128, true, false},
+    {"sharp, own size, faded, nearest", {50.f, 31.f, 36.f, 36.f}, 0.f, false, kWhite, 77, false,
+     true},
     {"upright, tinted, nearest", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kEmber, 255, false, false},
     {"quarter turn", {40.f, 30.f, 48.f, 48.f}, 90.f, false, kWhite, 255, true, false},
     {"half turn, faded", {40.f, 30.f, 48.f, 48.f}, 180.f, false, kWhite, 200, true, false},
