@@ -249,13 +249,24 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
         u += first * m.dudx, v += first * m.dvdx;
         if (texelForPixel) {
             if (first < last) {
-                copyRun<Modulated>(src.data + ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift),
-                                   dst + first, last - first, opaqueBits, ma, mr, mg, mb);
+                copyRun<Modulated>(
+                    src.data + ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift),
+                    dst + first, last - first, opaqueBits, ma, mr, mg, mb);
             }
             continue;
         }
         int col = first;
-        if constexpr (Smooth) {
+        if constexpr (!Smooth) {
+            // The nearest texels, gathered a few at a time, then modulated as a run.
+            uint32_t texels[16];
+            while (col < last) {
+                const int n = std::min(16, last - col);
+                for (int i = 0; i < n; ++i, u += m.dudx, v += m.dvdx)
+                    texels[i] = src.data[ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift)];
+                copyRun<Modulated>(texels, dst + col, n, opaqueBits, ma, mr, mg, mb);
+                col += n;
+            }
+        } else {
 #if defined(__SSE2__)
             for (; col + 1 < last; col += 2, u += 2 * m.dudx, v += 2 * m.dvdx) {
                 bilinearPair(tapsAt(src, u, v, opaqueBits),
@@ -263,17 +274,11 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
                              dst + col);
             }
 #endif
-        }
-        for (; col < last; ++col, u += m.dudx, v += m.dvdx) {
-            uint32_t px;
-            if constexpr (Smooth) {
-                px = bilinear(tapsAt(src, u, v, opaqueBits));
-            } else {
-                px = src.data[ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift)] |
-                     opaqueBits;
+            for (; col < last; ++col, u += m.dudx, v += m.dvdx) {
+                uint32_t px = bilinear(tapsAt(src, u, v, opaqueBits));
+                if constexpr (Modulated) px = modulate(px, ma, mr, mg, mb);
+                dst[col] = px;
             }
-            if constexpr (Modulated) px = modulate(px, ma, mr, mg, mb);
-            dst[col] = px;
         }
     }
     if (left >= right) return {area.x, area.y, 0, 0};
