@@ -89,8 +89,10 @@ void CurlHttpClient::work() {
         }
         HttpResponse response = fetch(job.request);
         if (stopping_) return;
-        --pending_;
+        // Counted as pending until its answer is posted: a loop that waits for no request to be
+        // pending before it runs its next frame then always runs the answer's callback.
         deliver(std::move(job), std::move(response));
+        --pending_;
     }
 }
 

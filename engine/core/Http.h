@@ -31,7 +31,7 @@ public:
     // Sends asynchronously. The call-back runs on the main thread (through Director::post), and only
     // while `owner` is still alive: a completion whose owner is gone is dropped.
     virtual void get(const HttpRequest& request, std::weak_ptr<void> owner, Callback done) = 0;
-    // Requests still under way.
+    // Requests still under way: sent, or answered but their call-back not yet posted.
     virtual int pending() const = 0;
 };
 
