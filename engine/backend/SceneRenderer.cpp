@@ -341,7 +341,10 @@ void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {
     const bool turned = item.angle != 0.f || item.mirrored;
     const bool modulated = item.alpha != 255 || !(item.color == Color3B{});
     const bool small = item.dst.w * item.dst.h <= kRasterLargestStretched;
-    if (raster_ && (turned || (modulated && (small || !item.cutUnsafe))) &&
+    // An opaque picture upright at its own size, only faded, SDL blends fastest itself (one alpha
+    // for every pixel: a whole screen in 0.25 ms).
+    const bool fadedOpaque = item.opaque && item.color == Color3B{} && !item.cutUnsafe;
+    if (raster_ && (turned || (modulated && !fadedOpaque && (small || !item.cutUnsafe))) &&
         raster_->draw(item, clip))
         return;
     // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that

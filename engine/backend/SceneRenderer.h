@@ -46,8 +46,8 @@ public:
     // An upright copy at another size than its picture's that is only tinted or faded, over more
     // pixels than this, is left to SDL's modulating blend: the raster samples every pixel it
     // covers, which over a whole screen costs more than SDL's blend. At the picture's own size
-    // the raster copies texels as they are, faster than SDL's blend (a whole-screen fade: 2.3
-    // against 3.6 ms).
+    // the raster copies texels as they are, faster than SDL's blend (a whole-screen fade of a
+    // picture with an alpha of its own: 2.3 against 3.6 ms).
     static constexpr float kRasterLargestStretched = 256.f * 256.f;
 
     SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
