@@ -104,6 +104,25 @@ Uint32 averageDown(const float* const* rows, const float* weight, int n, int x) 
 #endif
 }
 
+// Whether every pixel given so far is fully opaque, and whether every one is fully clear: RGBA32
+// rows (R, G, B, A in memory), read through the AND and OR of their pixels.
+struct AlphaTally {
+    bool opaque = true, clear = true;
+    void add(const Uint8* rgba, int pixels) {
+        Uint32 all = 0xFFFFFFFF, any = 0;
+        for (int i = 0; i < pixels; ++i) {
+            Uint32 pixel;
+            std::memcpy(&pixel, rgba + size_t(i) * 4, 4);
+            all &= pixel, any |= pixel;
+        }
+        Uint8 allBytes[4], anyBytes[4];  // in memory order, whatever the byte order
+        std::memcpy(allBytes, &all, 4);
+        std::memcpy(anyBytes, &any, 4);
+        opaque = opaque && allBytes[3] == 0xFF;
+        clear = clear && anyBytes[3] == 0;
+    }
+};
+
 // Takes a picture's rows as they are decoded and reduces them to an ARGB8888 surface (the
 // renderers' own order: making the texture is then one copy) `scale` times its size, each pixel
 // the average of the source pixels it covers, weighted by how much of each it covers and by their
@@ -133,25 +152,14 @@ public:
     }
     unsigned char* rowBuffer(int) override { return raw_.data(); }
     void rowDone(int y) override {
-        Uint32 all = 0xFFFFFFFF, any = 0;
-        for (size_t i = 0; i < raw_.size(); i += 4) {
-            Uint32 pixel;
-            std::memcpy(&pixel, &raw_[i], 4);
-            all &= pixel, any |= pixel;
-        }
-        Uint8 allBytes[4], anyBytes[4];  // R, G, B, A in memory, whatever the byte order
-        std::memcpy(allBytes, &all, 4);
-        std::memcpy(anyBytes, &any, 4);
-        opaque_ = opaque_ && allBytes[3] == 0xFF;
-        clear_ = clear_ && anyBytes[3] == 0;
+        alpha_.add(raw_.data(), int(raw_.size() / 4));
         averageAcross(raw_.data(), across_, w_, slot(y));
         while (next_ < h_ &&
                down_.first[size_t(next_)] + down_.count[size_t(next_)] - 1 <= y)
             averageRowDown(next_++);
     }
 
-    bool opaque() const { return opaque_; }
-    bool clear() const { return clear_; }
+    const AlphaTally& alpha() const { return alpha_; }
     SDL_Surface* take() {
         SDL_Surface* s = out_;
         out_ = nullptr;
@@ -179,33 +187,8 @@ private:
     std::vector<float> ring_;  // source rows averaged across, row r in slot r % ringRows_
     std::vector<const float*> rows_;
     int next_ = 0;  // the next output row to make
-    bool opaque_ = true, clear_ = true;
+    AlphaTally alpha_;
 };
-
-// Whether every pixel is fully opaque, and whether every one is fully transparent.
-void measureAlpha(SDL_Surface* s, bool& opaque, bool& clear) {
-    opaque = clear = false;
-    if (!s->format->Amask) {
-        opaque = s->format->BitsPerPixel > 8;  // indexed pictures may hold a colour key
-        return;
-    }
-    if (s->format->BytesPerPixel != 4) return;
-    const Uint32 mask = s->format->Amask;
-    bool allSet = true, noneSet = true;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h && (allSet || noneSet); ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const Uint32 a = row[x] & mask;
-            allSet = allSet && a == mask;
-            noneSet = noneSet && a == 0;
-        }
-    }
-    SDL_UnlockSurface(s);
-    opaque = allSet;
-    clear = noneSet;
-}
 
 // Matches a job (or a finished result) for `path` at `scale`.
 auto sameJob(const std::string& path, float scale) {
@@ -216,16 +199,21 @@ auto sameJob(const std::string& path, float scale) {
 
 PictureDecoder::Result PictureDecoder::decode(const std::string& path, float scale) {
     Result r;
+    AlphaTally alpha;
     if (!(scale > 0.f && scale < 1.f)) {  // as decoded
         r.surface = PngFile::read(path, r.error);
-        if (r.surface) measureAlpha(r.surface, r.opaque, r.clear);
-        return r;
+        if (!r.surface) return r;
+        for (int y = 0; y < r.surface->h; ++y)
+            alpha.add(static_cast<const Uint8*>(r.surface->pixels) + y * r.surface->pitch,
+                      r.surface->w);
+    } else {
+        Reduction reduced(scale);
+        if (!PngFile::readRows(path, reduced, r.error)) return r;
+        r.surface = reduced.take();
+        alpha = reduced.alpha();
     }
-    Reduction reduced(scale);
-    if (!PngFile::readRows(path, reduced, r.error)) return r;
-    r.surface = reduced.take();
-    r.opaque = reduced.opaque();
-    r.clear = reduced.clear();
+    r.opaque = alpha.opaque;
+    r.clear = alpha.clear;
     return r;
 }
 

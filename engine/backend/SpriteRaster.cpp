@@ -157,9 +157,23 @@ inline uint32_t bilinear(const Taps& t) {
 }
 
 #if defined(__SSE2__)
+// The modulation of two pixels' channels in 16-bit lanes, in the order of an ARGB8888 pixel's
+// bytes in memory: blue, green, red, alpha.
+inline __m128i modulationOf(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g),
+                         short(b));
+}
+
+// Channels in 16-bit lanes times `mod` over 255, rounded: the same sums as modulate().
+inline __m128i modulated(__m128i x, __m128i mod) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, mod), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
 // Two pixels at once, each channel in 16 bits: the same sums, shifts and rounding as bilinear()
 // and modulate(), so both give the same pixels.
-inline void bilinearPair(const Taps& p, const Taps& q, bool modulated, __m128i mod, uint32_t* out) {
+inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i mod,
+                         uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
     const auto pair = [&](uint32_t x, uint32_t y) {
         return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(y), int(x)), zero);
@@ -175,10 +189,7 @@ inline void bilinearPair(const Taps& p, const Taps& q, bool modulated, __m128i m
     const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
     __m128i px = mix(mix(pair(p.a, q.a), pair(p.b, q.b), fx), mix(pair(p.c, q.c), pair(p.d, q.d), fx),
                      fy);
-    if (modulated) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, mod), _mm_set1_epi16(128));
-        px = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    }
+    if (isModulated) px = modulated(px, mod);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
 }
 #endif
@@ -191,17 +202,12 @@ void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uin
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
-    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
-                                      short(mr), short(mg), short(mb));
-    const auto scaled = [&](__m128i x) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, mod), _mm_set1_epi16(128));
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
+    const __m128i mod = modulationOf(ma, mr, mg, mb);
     for (; i + 4 <= n; i += 4) {
         __m128i px = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), bits);
         if constexpr (Modulated) {
-            px = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(px, zero)),
-                                  scaled(_mm_unpackhi_epi8(px, zero)));
+            px = _mm_packus_epi16(modulated(_mm_unpacklo_epi8(px, zero), mod),
+                                  modulated(_mm_unpackhi_epi8(px, zero), mod));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), px);
     }
@@ -221,9 +227,7 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
     const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
     const uint32_t ma = p.alpha, mr = p.color.r, mg = p.color.g, mb = p.color.b;
 #if defined(__SSE2__)
-    // Lanes in the order of an ARGB8888 pixel's bytes in memory: blue, green, red, alpha.
-    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
-                                      short(mr), short(mg), short(mb));
+    const __m128i mod = modulationOf(ma, mr, mg, mb);
 #endif
     int left = area.w, right = 0, top = area.h, bottom = 0;  // what the picture reaches
     const int64_t x = area.x - m.originX, y0 = area.y - m.originY;
@@ -285,15 +289,14 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
     return {area.x + left, area.y + top, right - left, bottom - top};
 }
 
-// The alpha-less twin of ARGB8888 (red, green and blue in the same bits).
-bool keepsArgbColours(uint32_t format) {
+}  // namespace
+
+bool SpriteRaster::keepsArgbColours(uint32_t format) {
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
     return SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 &&
            r == 0x00FF0000u && g == 0x0000FF00u && b == 0x000000FFu;
 }
-
-}  // namespace
 
 SDL_Rect SpriteRaster::raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
                               uint32_t* out, int outPitch) {
@@ -308,8 +311,9 @@ SDL_Rect SpriteRaster::raster(const Pixels& src, const Placement& placement, con
 
 SDL_Texture* SpriteRaster::readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
                                            uint32_t opaqueFormat) {
-    const uint32_t format =
-        opaqueFormat && keepsArgbColours(opaqueFormat) ? opaqueFormat : uint32_t(SDL_PIXELFORMAT_ARGB8888);
+    const uint32_t format = opaqueFormat && keepsArgbColours(opaqueFormat)
+                                ? opaqueFormat
+                                : uint32_t(SDL_PIXELFORMAT_ARGB8888);
     if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface))
         return nullptr;
     SDL_Texture* t =
@@ -353,7 +357,7 @@ bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip) {
     int access = 0, w = 0, h = 0;
     if (SDL_QueryTexture(item.texture, &format, &access, &w, &h) != 0 ||
         access != SDL_TEXTUREACCESS_STREAMING ||
-        !(format == SDL_PIXELFORMAT_ARGB8888 || keepsArgbColours(format)))
+        !keepsArgbColours(format))
         return false;
     SDL_Rect area;
     if (!SDL_IntersectRect(&item.bounds, &clip, &area)) return true;  // nothing of it in the clip

@@ -53,6 +53,9 @@ public:
     // surface that keeps red, green and blue in the same bits). Null when it cannot be made.
     static SDL_Texture* readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
                                         uint32_t opaqueFormat = 0);
+    // Whether a 32-bit format keeps red, green and blue in ARGB8888's bits (ARGB8888 itself or its
+    // alpha-less twin).
+    static bool keepsArgbColours(uint32_t format);
 
     explicit SpriteRaster(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~SpriteRaster();

@@ -34,16 +34,12 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<PictureDecode
 
 SDL_Texture* TextureCache::textureOf(SDL_Surface* surface, bool opaque) {
     if (readable_) {
-        if (SDL_Texture* t = SpriteRaster::readableTexture(renderer_, surface, opaque ? opaqueFormat_ : 0))
-            return t;
+        const uint32_t format = opaque ? opaqueFormat_ : 0;
+        if (SDL_Texture* t = SpriteRaster::readableTexture(renderer_, surface, format)) return t;
     }
-    int bpp = 0;
-    Uint32 r = 0, g = 0, b = 0, a = 0, ar = 0, ag = 0, ab = 0, aa = 0;
-    const bool sameBits =
-        opaque && opaqueFormat_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-        SDL_PixelFormatEnumToMasks(opaqueFormat_, &bpp, &r, &g, &b, &a) && bpp == 32 &&
-        SDL_PixelFormatEnumToMasks(SDL_PIXELFORMAT_ARGB8888, &bpp, &ar, &ag, &ab, &aa) && r == ar &&
-        g == ag && b == ab;
+    const bool sameBits = opaque && opaqueFormat_ &&
+                          surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                          SpriteRaster::keepsArgbColours(opaqueFormat_);
     if (!sameBits) return SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_Texture* t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
                                        surface->w, surface->h);
