@@ -44,7 +44,7 @@ private:
         double step = 1;  // frames of the sound per frame of output
         bool loop = false;
         float gain = 1.f;
-        float level = 1.f;  // gain times the effects volume as it glides to a new value
+        float level = 1.f;              // gain times the effects volume as it glides to a new value
         float left = 1.f, right = 1.f;  // the pan's share of each channel
     };
     static constexpr int kChunk = 256;  // frames mixed at a time in a buffer on the stack

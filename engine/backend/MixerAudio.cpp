@@ -105,9 +105,9 @@ uint32_t MixerAudio::openDevice(const std::string& deviceName, int& rate) {
     want.callback = &MixerAudio::feed;
     want.userdata = this;
     // The device's own rate is taken as it is (the mixer resamples anyway); SDL converts the rest.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have,
-        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     rate = have.freq;
     if (!device) {
         // Without a device SDL's audio would only go on looking for one (ALSA's hotplug thread
@@ -275,7 +275,8 @@ bool MixerAudio::isMusicPlaying() const {
 
 void MixerAudio::preloadEffect(const std::string& file) { preload({file, false}); }
 
-unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                float gain) {
     auto lock = whenOpen();
     if (!mixer_) return NullAudio::playEffect(file, loop, pitch, pan, gain);
     const Pcm* s = sound(file, lock);

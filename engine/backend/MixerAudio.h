@@ -84,7 +84,7 @@ private:
     bool busyWith(const std::string& file) const;
     void releaseStream();
 
-    uint32_t device_ = 0;  // SDL's audio device id, 0 when none
+    uint32_t device_ = 0;    // SDL's audio device id, 0 when none
     bool sdlAudio_ = false;  // SDL's audio subsystem was started here
     bool inMemory_ = false;
     mutable std::mutex mutex_;

@@ -55,8 +55,8 @@ private:
     std::unique_ptr<SoundDecoder> decoder_;
     std::string path_;
     std::vector<int16_t> ring_;
-    size_t capacity_ = 0;    // frames the ring holds
-    size_t piece_ = 0;       // frames decoded at a time
+    size_t capacity_ = 0;                       // frames the ring holds
+    size_t piece_ = 0;                          // frames decoded at a time
     std::atomic<size_t> written_{0}, read_{0};  // frames decoded and played since the start
     std::atomic<bool> ended_{false};            // the last sample has been decoded
     std::atomic<bool> playing_{false};

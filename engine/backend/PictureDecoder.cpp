@@ -81,8 +81,8 @@ Uint32 averageDown(const float* const* rows, const float* weight, int n, int x) 
 #ifdef __SSE2__
     __m128 sum = _mm_setzero_ps();
     for (int k = 0; k < n; ++k)
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(rows[k] + size_t(x) * 4),
-                                         _mm_set1_ps(weight[k])));
+        sum = _mm_add_ps(sum,
+                         _mm_mul_ps(_mm_loadu_ps(rows[k] + size_t(x) * 4), _mm_set1_ps(weight[k])));
     const float alpha = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3)));
     // Weights add up to one, so every value stays within 0..255 (colours within alpha).
     const float unpremultiply = alpha > 0.f ? 1.f / alpha : 0.f;
@@ -154,8 +154,7 @@ public:
     void rowDone(int y) override {
         alpha_.add(raw_.data(), int(raw_.size() / 4));
         averageAcross(raw_.data(), across_, w_, slot(y));
-        while (next_ < h_ &&
-               down_.first[size_t(next_)] + down_.count[size_t(next_)] - 1 <= y)
+        while (next_ < h_ && down_.first[size_t(next_)] + down_.count[size_t(next_)] - 1 <= y)
             averageRowDown(next_++);
     }
 
@@ -167,9 +166,7 @@ public:
     }
 
 private:
-    float* slot(int sourceRow) {
-        return &ring_[size_t(sourceRow % ringRows_) * size_t(w_) * 4];
-    }
+    float* slot(int sourceRow) { return &ring_[size_t(sourceRow % ringRows_) * size_t(w_) * 4]; }
     void averageRowDown(int y) {
         const int n = down_.count[size_t(y)];
         for (int k = 0; k < n; ++k) rows_[size_t(k)] = slot(down_.first[size_t(y)] + k);
@@ -182,7 +179,7 @@ private:
     int w_ = 0, h_ = 0;
     SDL_Surface* out_ = nullptr;
     Spans across_, down_;
-    std::vector<Uint8> raw_;   // the row being decoded
+    std::vector<Uint8> raw_;  // the row being decoded
     int ringRows_ = 0;
     std::vector<float> ring_;  // source rows averaged across, row r in slot r % ringRows_
     std::vector<const float*> rows_;

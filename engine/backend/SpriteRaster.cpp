@@ -67,7 +67,8 @@ Mapping mappingOf(const SpriteRaster::Pixels& src, const SpriteRaster::Placement
         m.v0 = m.dvdy / 2 + fixed((m.originY - p.dst.y) * ky);
         return m;
     }
-    // At the centre of the origin pixel, turned back about the copy's centre, then scaled to texels.
+    // At the centre of the origin pixel, turned back about the copy's centre, then scaled to
+    // texels.
     const double dx = m.originX + 0.5 - cx, dy = m.originY + 0.5 - cy;
     const double u = kx * (c * dx + s * dy) + src.width / 2.0;
     const double v = ky * (-s * dx + c * dy) + src.height / 2.0;
@@ -130,8 +131,8 @@ inline uint32_t modulate(uint32_t px, uint32_t a, uint32_t r, uint32_t g, uint32
         const uint32_t t = c * m + 128;
         return (t + (t >> 8)) >> 8;
     };
-    return mul(px >> 24, a) << 24 | mul((px >> 16) & 0xFF, r) << 16 | mul((px >> 8) & 0xFF, g) << 8 |
-           mul(px & 0xFF, b);
+    return mul(px >> 24, a) << 24 | mul((px >> 16) & 0xFF, r) << 16 |
+           mul((px >> 8) & 0xFF, g) << 8 | mul(px & 0xFF, b);
 }
 
 // The four texels around a texel position (the edges repeated) and the point's place between
@@ -148,8 +149,8 @@ inline Taps tapsAt(const SpriteRaster::Pixels& src, int64_t u, int64_t v, uint32
     const int xa = std::max(x0, 0), xb = std::min(x0 + 1, src.width - 1);
     const uint32_t* above = src.data + ptrdiff_t(std::max(y0, 0)) * src.pitch;
     const uint32_t* below = src.data + ptrdiff_t(std::min(y0 + 1, src.height - 1)) * src.pitch;
-    return {above[xa] | opaqueBits,       above[xb] | opaqueBits,       below[xa] | opaqueBits,
-            below[xb] | opaqueBits,       uint32_t(su >> 8) & 0xFF, uint32_t(sv >> 8) & 0xFF};
+    return {above[xa] | opaqueBits, above[xb] | opaqueBits,   below[xa] | opaqueBits,
+            below[xb] | opaqueBits, uint32_t(su >> 8) & 0xFF, uint32_t(sv >> 8) & 0xFF};
 }
 
 inline uint32_t bilinear(const Taps& t) {
@@ -187,8 +188,8 @@ inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
     };
     const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
-    __m128i px = mix(mix(pair(p.a, q.a), pair(p.b, q.b), fx), mix(pair(p.c, q.c), pair(p.d, q.d), fx),
-                     fy);
+    __m128i px =
+        mix(mix(pair(p.a, q.a), pair(p.b, q.b), fx), mix(pair(p.c, q.c), pair(p.d, q.d), fx), fy);
     if (isModulated) px = modulated(px, mod);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
 }
@@ -204,7 +205,8 @@ void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uin
     const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
     const __m128i mod = modulationOf(ma, mr, mg, mb);
     for (; i + 4 <= n; i += 4) {
-        __m128i px = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), bits);
+        __m128i px =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), bits);
         if constexpr (Modulated) {
             px = _mm_packus_epi16(modulated(_mm_unpacklo_epi8(px, zero), mod),
                                   modulated(_mm_unpackhi_epi8(px, zero), mod));
@@ -223,7 +225,8 @@ template <bool Smooth, bool Modulated>
 SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placement& p,
                     const SDL_Rect& area, uint32_t* out, int outPitch) {
     const Mapping m = mappingOf(src, p);
-    const int64_t uEnd = int64_t(src.width) << kFixedShift, vEnd = int64_t(src.height) << kFixedShift;
+    const int64_t uEnd = int64_t(src.width) << kFixedShift, vEnd = int64_t(src.height)
+                                                                   << kFixedShift;
     const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
     const uint32_t ma = p.alpha, mr = p.color.r, mg = p.color.g, mb = p.color.b;
 #if defined(__SSE2__)
@@ -266,7 +269,8 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
             while (col < last) {
                 const int n = std::min(16, last - col);
                 for (int i = 0; i < n; ++i, u += m.dudx, v += m.dvdx)
-                    texels[i] = src.data[ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift)];
+                    texels[i] =
+                        src.data[ptrdiff_t(v >> kFixedShift) * src.pitch + (u >> kFixedShift)];
                 copyRun<Modulated>(texels, dst + col, n, opaqueBits, ma, mr, mg, mb);
                 col += n;
             }
@@ -324,9 +328,9 @@ SDL_Texture* SpriteRaster::readableTexture(SDL_Renderer* renderer, SDL_Surface* 
         if (t) SDL_DestroyTexture(t);
         return nullptr;
     }
-    const bool converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format,
-                                             surface->pixels, surface->pitch, format, pixels,
-                                             pitch) == 0;
+    const bool converted =
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                          surface->pitch, format, pixels, pitch) == 0;
     SDL_UnlockTexture(t);
     if (!converted) {
         SDL_DestroyTexture(t);
@@ -356,8 +360,7 @@ bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip) {
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     if (SDL_QueryTexture(item.texture, &format, &access, &w, &h) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING ||
-        !keepsArgbColours(format))
+        access != SDL_TEXTUREACCESS_STREAMING || !keepsArgbColours(format))
         return false;
     SDL_Rect area;
     if (!SDL_IntersectRect(&item.bounds, &clip, &area)) return true;  // nothing of it in the clip
@@ -379,7 +382,8 @@ bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip) {
         void* out = nullptr;
         int outPitch = 0;
         if (SDL_LockTexture(scratch_, &part, &out, &outPitch) != 0) break;
-        const SDL_Rect reached = raster(src, placement, band, static_cast<uint32_t*>(out), outPitch / 4);
+        const SDL_Rect reached =
+            raster(src, placement, band, static_cast<uint32_t*>(out), outPitch / 4);
         SDL_UnlockTexture(scratch_);
         // What lies beyond the picture is clear: only the part it reaches is blended.
         if (reached.w == 0) continue;

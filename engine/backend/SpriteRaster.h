@@ -29,8 +29,8 @@ public:
         bool opaque = false;
     };
     // How a picture is copied: onto dst (frame pixels) turned `angle` degrees clockwise about its
-    // centre, mirrored left to right first, colour and alpha modulated; sampled linearly (smooth) or
-    // at the nearest pixel.
+    // centre, mirrored left to right first, colour and alpha modulated; sampled linearly (smooth)
+    // or at the nearest pixel.
     struct Placement {
         SDL_FRect dst{};
         float angle = 0.f;
@@ -39,7 +39,8 @@ public:
         uint8_t alpha = 255;
         bool smooth = false;
     };
-    // The scratch texture holds at most this many pixels (128 KiB); a larger area is drawn in bands.
+    // The scratch texture holds at most this many pixels (128 KiB); a larger area is drawn in
+    // bands.
     static constexpr int kScratchPixels = 32 * 1024;
 
     // Writes the copy's pixels over `area` (frame pixels) into `out` (ARGB8888, not premultiplied,
