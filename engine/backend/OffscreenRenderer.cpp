@@ -50,6 +50,7 @@ void OffscreenRenderer::makeSurface(int width, int height) {
         return;
     }
     scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_, pictures_);
+    scene_->composeInto(surface_);
     if (drawing_ == Drawing::Changes) scene_->keepResting(surface_->format->format);
 }
 

@@ -1,6 +1,7 @@
 // Draws the director's frame with an SDL renderer: the node tree in drawing order, with transforms,
 // opacity and tint composed down the tree, pictures and label texts from caches; the whole frame,
-// or only the rectangles that changed since the frame before.
+// or only the rectangles that changed since the frame before; composed by itself into the
+// software renderer's pixels.
 #include "engine/backend/SceneRenderer.h"
 
 #include <SDL.h>
@@ -74,9 +75,24 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       wholePixels_(isSoftwareRenderer(renderer)),
       atDrawnSize_(storage.atDrawnSize),
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
-      labels_(renderer, std::move(fonts), storage.smooth) {
-    if (wholePixels_ && storage.smooth) scaled_ = std::make_unique<ScaledCopies>(renderer);
-    if (wholePixels_) raster_ = std::make_unique<SpriteRaster>(renderer);
+      labels_(renderer, std::move(fonts), storage.smooth) {}
+
+void SceneRenderer::composeInto(SDL_Surface* target) {
+    const Canvas canvas = Canvas::of(wholePixels_ ? target : nullptr);
+    if (canvas.row(0) != canvas_.row(0) || canvas.width() != canvas_.width() ||
+        canvas.height() != canvas_.height())
+        drawn_ = false;  // drawn whole into the new pixels
+    canvas_ = canvas;
+}
+
+void SceneRenderer::redrawLast(SDL_Surface* into) {
+    if (canvas_) {
+        const Canvas whole = Canvas::of(into);
+        if (whole && whole.width() == frame_.w && whole.height() == frame_.h)
+            paint(last_, {frame_}, 0, whole);
+        return;
+    }
+    paint(last_, {frame_}, 0, {});
 }
 
 void SceneRenderer::sizePictures(int width, int height) {
@@ -123,7 +139,7 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(int width, int height, bool eve
         unchanged = changes.unchangedLead;
     }
     if (restingFormat_) updateResting(items, unchanged);
-    if (!rects.empty()) paint(items, rects, restingCount_);
+    if (!rects.empty()) paint(items, rects, restingCount_, canvas_);
     last_ = std::move(items);
     drawn_ = true;
     if (frames_ % 60 == 0) labels_.evictUnused(frames_, kLabelKeepFrames);
@@ -266,55 +282,85 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     item.alpha = alpha;
     const SDL_Rect reached = reach(item.dst, angle);
     if (!SDL_IntersectRect(&reached, &frame_, &item.bounds)) return;  // off the frame
+    // SDL re-derives the source part of a stretched copy it clips; a composed copy's pixels
+    // depend on their place alone.
     const bool plain = angle == 0.f && !item.mirrored;
-    item.cutUnsafe = plain && (static_cast<int>(item.dst.w) != picture.width ||
-                               static_cast<int>(item.dst.h) != picture.height);
+    item.cutUnsafe = !canvas_ && plain &&
+                     (static_cast<int>(item.dst.w) != picture.width ||
+                      static_cast<int>(item.dst.h) != picture.height);
     out.push_back(item);
 }
 
 void SceneRenderer::paint(const DrawList& items, const std::vector<SDL_Rect>& rects,
-                          size_t fromLayer) {
+                          size_t fromLayer, const Canvas& into) {
     for (const SDL_Rect& r : rects) {
-        SDL_RenderSetClipRect(renderer_, &r);
-        if (fromLayer > 0) {
-            SDL_RenderCopy(renderer_, resting_, &r, &r);
+        if (into && fromLayer > 0) {
+            into.copyFrom(restingCanvas_, r);
+        } else if (into) {
+            into.fill(r, kBackground);
         } else {
-            SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
-            SDL_RenderFillRect(renderer_, &r);
+            SDL_RenderSetClipRect(renderer_, &r);
+            if (fromLayer > 0) {
+                SDL_RenderCopy(renderer_, resting_, &r, &r);
+            } else {
+                SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
+                SDL_RenderFillRect(renderer_, &r);
+            }
         }
         for (size_t i = fromLayer; i < items.size(); ++i) {
-            if (SDL_HasIntersection(&r, &items[i].bounds)) copy(items[i], r);
+            if (SDL_HasIntersection(&r, &items[i].bounds)) copy(items[i], r, into);
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!into) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::updateResting(const DrawList& items, size_t unchanged) {
-    int w = 0, h = 0;
-    if (resting_) SDL_QueryTexture(resting_, nullptr, nullptr, &w, &h);
-    if (w != frame_.w || h != frame_.h) {
-        if (resting_) SDL_DestroyTexture(resting_);
-        resting_ = SDL_CreateTexture(renderer_, restingFormat_, SDL_TEXTUREACCESS_TARGET, frame_.w,
-                                     frame_.h);
-        if (!resting_) return;
-        SDL_SetTextureBlendMode(resting_, SDL_BLENDMODE_NONE);
-        restingCount_ = 0;
-    }
+    if (!sizeResting()) return;
     if (restingCount_ > unchanged) releaseRestingFrom(unchanged);  // something it holds has changed
     size_t settled = restingCount_;
     while (settled < items.size() && items[settled].since + kRestFrames <= frames_) ++settled;
     if (settled == restingCount_ || settled < 2) return;
     // Items that came to rest go on top of those it holds: the same pixels as the whole frame
     // drawn up to them.
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, resting_);
-    if (restingCount_ == 0) {
-        SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
-        SDL_RenderFillRect(renderer_, &frame_);
+    if (canvas_) {
+        if (restingCount_ == 0) restingCanvas_.fill(frame_, kBackground);
+        for (size_t i = restingCount_; i < settled; ++i) copy(items[i], frame_, restingCanvas_);
+    } else {
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, resting_);
+        if (restingCount_ == 0) {
+            SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, 255);
+            SDL_RenderFillRect(renderer_, &frame_);
+        }
+        for (size_t i = restingCount_; i < settled; ++i) copy(items[i], frame_, {});
+        SDL_SetRenderTarget(renderer_, target);
     }
-    for (size_t i = restingCount_; i < settled; ++i) copy(items[i], frame_);
-    SDL_SetRenderTarget(renderer_, target);
     restingCount_ = settled;
+}
+
+bool SceneRenderer::sizeResting() {
+    if (canvas_) {
+        if (resting_) SDL_DestroyTexture(resting_);
+        resting_ = nullptr;
+        if (restingCanvas_.width() == frame_.w && restingCanvas_.height() == frame_.h) return true;
+        restingPixels_.assign(size_t(frame_.w) * frame_.h, 0u);
+        restingPixels_.shrink_to_fit();
+        restingCanvas_ = Canvas(restingPixels_.data(), frame_.w, frame_.w, frame_.h);
+        restingCount_ = 0;
+        return true;
+    }
+    restingPixels_ = {};
+    restingCanvas_ = {};
+    int w = 0, h = 0;
+    if (resting_) SDL_QueryTexture(resting_, nullptr, nullptr, &w, &h);
+    if (resting_ && w == frame_.w && h == frame_.h) return true;
+    if (resting_) SDL_DestroyTexture(resting_);
+    resting_ =
+        SDL_CreateTexture(renderer_, restingFormat_, SDL_TEXTUREACCESS_TARGET, frame_.w, frame_.h);
+    restingCount_ = 0;
+    if (!resting_) return false;
+    SDL_SetTextureBlendMode(resting_, SDL_BLENDMODE_NONE);
+    return true;
 }
 
 void SceneRenderer::releaseRestingFrom(size_t count) {
@@ -327,39 +373,28 @@ void SceneRenderer::releaseRestingFrom(size_t count) {
     for (size_t i = count; i < restingCount_; ++i) rects.push_back(last_[i].bounds);
     Damage::settle(rects, last_, frame_.w, frame_.h);
     const DrawList kept(last_.begin(), last_.begin() + static_cast<ptrdiff_t>(count));
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, resting_);
-    paint(kept, rects, 0);
-    SDL_SetRenderTarget(renderer_, target);
+    if (canvas_) {
+        paint(kept, rects, 0, restingCanvas_);
+    } else {
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, resting_);
+        paint(kept, rects, 0, {});
+        SDL_SetRenderTarget(renderer_, target);
+    }
     restingCount_ = count;
 }
 
-void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip) {
-    // What SDL copies slowly (turned, mirrored, modulated) is resampled by our own raster and
-    // blended with one plain copy; whether it is depends on the item alone, so that a frame drawn
-    // by changes has the pixels of the whole frame.
-    const bool turned = item.angle != 0.f || item.mirrored;
-    const bool modulated = item.alpha != 255 || !(item.color == Color3B{});
-    const bool small = item.dst.w * item.dst.h <= kRasterLargestStretched;
-    // An opaque picture upright at its own size, only faded, SDL blends fastest itself (one alpha
-    // for every pixel: a whole screen in 0.25 ms).
-    const bool fadedOpaque = item.opaque && item.color == Color3B{} && !item.cutUnsafe;
-    if (raster_ && (turned || (modulated && !fadedOpaque && (small || !item.cutUnsafe))) &&
-        raster_->draw(item, clip))
+void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip, const Canvas& into) {
+    if (into) {
+        raster_.draw(item, clip, into);  // every texture of a composing renderer is readable
         return;
-    // A plain copy at another size (at whole pixels here) is a copy of the picture kept at that
-    // size.
-    SDL_Texture* scaled = scaled_ && item.cutUnsafe
-                              ? scaled_->at(item.texture, item.textureId, int(item.dst.w),
-                                            int(item.dst.h))
-                              : nullptr;
-    SDL_Texture* texture = scaled ? scaled : item.texture;
-    SDL_SetTextureColorMod(texture, item.color.r, item.color.g, item.color.b);
-    SDL_SetTextureAlphaMod(texture, item.alpha);
+    }
+    SDL_SetTextureColorMod(item.texture, item.color.r, item.color.g, item.color.b);
+    SDL_SetTextureAlphaMod(item.texture, item.alpha);
     SDL_SetTextureBlendMode(
-        texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        item.texture, item.opaque && item.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (item.angle == 0.f && !item.mirrored) {
-        SDL_RenderCopyF(renderer_, texture, nullptr, &item.dst);
+        SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.dst);
     } else {
         SDL_RenderCopyExF(renderer_, item.texture, nullptr, &item.dst, item.angle, nullptr,
                           item.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -1,5 +1,5 @@
-// Turned, mirrored, stretched and modulated copies for the software renderer, resampled here and
-// blended by SDL with one plain copy.
+// The software renderer's copies of pictures: resampled and modulated where they need it, then
+// blended onto the canvas.
 #include "engine/backend/SpriteRaster.h"
 
 #include <SDL.h>
@@ -295,13 +295,6 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
 
 }  // namespace
 
-bool SpriteRaster::keepsArgbColours(uint32_t format) {
-    int bpp = 0;
-    Uint32 r = 0, g = 0, b = 0, a = 0;
-    return SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 &&
-           r == 0x00FF0000u && g == 0x0000FF00u && b == 0x000000FFu;
-}
-
 SDL_Rect SpriteRaster::raster(const Pixels& src, const Placement& placement, const SDL_Rect& area,
                               uint32_t* out, int outPitch) {
     const bool modulated = placement.alpha != 255 || !(placement.color == Color3B{});
@@ -315,80 +308,84 @@ SDL_Rect SpriteRaster::raster(const Pixels& src, const Placement& placement, con
 
 SDL_Texture* SpriteRaster::readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
                                            uint32_t opaqueFormat) {
-    const uint32_t format = opaqueFormat && keepsArgbColours(opaqueFormat)
+    const uint32_t format = opaqueFormat && Canvas::keepsArgbColours(opaqueFormat)
                                 ? opaqueFormat
                                 : uint32_t(SDL_PIXELFORMAT_ARGB8888);
-    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface))
-        return nullptr;
+    // A palette or a colour key is turned into colours and alpha first.
+    SDL_Surface* direct = nullptr;
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface)) {
+        direct = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!direct) return nullptr;
+        surface = direct;
+    }
     SDL_Texture* t =
         SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
     void* pixels = nullptr;
     int pitch = 0;
-    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
-        if (t) SDL_DestroyTexture(t);
-        return nullptr;
+    bool converted = false;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format,
+                                      surface->pixels, surface->pitch, format, pixels, pitch) == 0;
+        SDL_UnlockTexture(t);
     }
-    const bool converted =
-        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                          surface->pitch, format, pixels, pitch) == 0;
-    SDL_UnlockTexture(t);
+    if (direct) SDL_FreeSurface(direct);
     if (!converted) {
-        SDL_DestroyTexture(t);
+        if (t) SDL_DestroyTexture(t);
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
-SpriteRaster::~SpriteRaster() {
-    if (scratch_) SDL_DestroyTexture(scratch_);
-}
-
-bool SpriteRaster::scratchFor(int width) {
-    if (scratch_ && width <= scratchW_) return true;
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    scratchW_ = std::max(width, 256);
-    scratchH_ = std::max(kScratchPixels / scratchW_, 1);
-    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 scratchW_, scratchH_);
-    if (!scratch_) return false;
-    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-    return true;
-}
-
-bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip) {
+bool SpriteRaster::draw(const DrawItem& item, const SDL_Rect& clip, const Canvas& into) {
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     if (SDL_QueryTexture(item.texture, &format, &access, &w, &h) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || !keepsArgbColours(format))
+        access != SDL_TEXTUREACCESS_STREAMING || !Canvas::keepsArgbColours(format))
         return false;
-    SDL_Rect area;
-    if (!SDL_IntersectRect(&item.bounds, &clip, &area)) return true;  // nothing of it in the clip
+    SDL_Rect area, within;
+    const SDL_Rect whole = into.bounds();
+    if (!SDL_IntersectRect(&item.bounds, &clip, &within) ||
+        !SDL_IntersectRect(&within, &whole, &area))
+        return true;  // nothing of it in the clip
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(item.texture, &mode);
     void* pixels = nullptr;
     int pitch = 0;
-    if (!scratchFor(area.w) || SDL_LockTexture(item.texture, nullptr, &pixels, &pitch) != 0)
-        return false;
+    if (SDL_LockTexture(item.texture, nullptr, &pixels, &pitch) != 0) return false;
     const Pixels src{static_cast<const uint32_t*>(pixels), pitch / 4, w, h,
                      format != SDL_PIXELFORMAT_ARGB8888};
+    const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
+    const SDL_FRect& d = item.dst;
+    const bool asItIs = item.angle == 0.f && !item.mirrored && item.alpha == 255 &&
+                        item.color == Color3B{} && d.w == float(w) && d.h == float(h) &&
+                        d.x == std::floor(d.x) && d.y == std::floor(d.y);
+    if (asItIs) {
+        // At its own size, unmodulated: its rows blended as they are.
+        SDL_Rect picture{int(d.x), int(d.y), w, h}, part;
+        if (SDL_IntersectRect(&picture, &area, &part)) {
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                into.blend(part.x, y,
+                           src.data + ptrdiff_t(y - picture.y) * src.pitch + (part.x - picture.x),
+                           part.w, opaqueBits);
+            }
+        }
+        SDL_UnlockTexture(item.texture);
+        return true;
+    }
     const Placement placement{item.dst,   item.angle, item.mirrored,
                               item.color, item.alpha, mode != SDL_ScaleModeNearest};
-    // Band by band through the scratch texture (locking it again waits for the copy queued from
-    // it before).
-    for (int top = area.y; top < area.y + area.h; top += scratchH_) {
-        const SDL_Rect band{area.x, top, area.w, std::min(scratchH_, area.y + area.h - top)};
-        const SDL_Rect part{0, 0, band.w, band.h};
-        void* out = nullptr;
-        int outPitch = 0;
-        if (SDL_LockTexture(scratch_, &part, &out, &outPitch) != 0) break;
-        const SDL_Rect reached =
-            raster(src, placement, band, static_cast<uint32_t*>(out), outPitch / 4);
-        SDL_UnlockTexture(scratch_);
+    scratch_.resize(size_t(std::max(kScratchPixels, area.w)));
+    const int bandHeight = std::max(kScratchPixels / area.w, 1);
+    for (int top = area.y; top < area.y + area.h; top += bandHeight) {
+        const SDL_Rect band{area.x, top, area.w, std::min(bandHeight, area.y + area.h - top)};
+        uint32_t* out = scratch_.data();
+        const SDL_Rect reached = raster(src, placement, band, out, band.w);
         // What lies beyond the picture is clear: only the part it reaches is blended.
-        if (reached.w == 0) continue;
-        const SDL_Rect from{reached.x - band.x, reached.y - band.y, reached.w, reached.h};
-        SDL_RenderCopy(renderer_, scratch_, &from, &reached);
+        for (int y = reached.y; y < reached.y + reached.h; ++y) {
+            into.blend(reached.x, y, out + ptrdiff_t(y - band.y) * band.w + (reached.x - band.x),
+                       reached.w, 0);
+        }
     }
     SDL_UnlockTexture(item.texture);
     return true;

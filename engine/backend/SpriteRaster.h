@@ -1,14 +1,14 @@
-// Copies the software renderer makes slowly (turned, mirrored, stretched to a new size, tinted or
-// faded): resampled and modulated here, only over the pixels a copy reaches within the clip, into a
-// small texture at the frame's pixels, then put on the target with one plain blended copy (SDL's
-// fast per-pixel alpha blit). SDL still does the final blend, so every target (the window, the
-// resting layer, an offscreen surface) gets the same pixels.
+// The software renderer's copies of pictures onto a canvas: at their own size blended as they are;
+// turned, mirrored, stretched to a new size, tinted or faded, resampled and modulated first, only
+// over the pixels a copy reaches within the clip, into a small scratch band, then blended.
 #pragma once
 
 #include <SDL_rect.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/backend/Canvas.h"
 #include "engine/backend/DrawList.h"
 #include "engine/core/Types.h"
 
@@ -39,7 +39,7 @@ public:
         uint8_t alpha = 255;
         bool smooth = false;
     };
-    // The scratch texture holds at most this many pixels (128 KiB); a larger area is drawn in
+    // The scratch band holds at most this many pixels (128 KiB); a larger area is drawn in
     // bands.
     static constexpr int kScratchPixels = 32 * 1024;
 
@@ -54,27 +54,13 @@ public:
     // surface that keeps red, green and blue in the same bits). Null when it cannot be made.
     static SDL_Texture* readableTexture(SDL_Renderer* renderer, SDL_Surface* surface,
                                         uint32_t opaqueFormat = 0);
-    // Whether a 32-bit format keeps red, green and blue in ARGB8888's bits (ARGB8888 itself or its
-    // alpha-less twin).
-    static bool keepsArgbColours(uint32_t format);
 
-    explicit SpriteRaster(SDL_Renderer* renderer) : renderer_(renderer) {}
-    ~SpriteRaster();
-    SpriteRaster(const SpriteRaster&) = delete;
-    SpriteRaster& operator=(const SpriteRaster&) = delete;
-
-    // Draws the item into the renderer's target, within `clip` (the renderer's clip rectangle).
-    // False, with nothing drawn, when its texture's pixels cannot be read (not made by
-    // readableTexture).
-    bool draw(const DrawItem& item, const SDL_Rect& clip);
+    // Draws the item over the canvas's pixels within `clip`. False, with nothing drawn, when its
+    // texture's pixels cannot be read (not made by readableTexture).
+    bool draw(const DrawItem& item, const SDL_Rect& clip, const Canvas& into);
 
 private:
-    // A scratch texture at least `width` pixels wide; false when none can be made.
-    bool scratchFor(int width);
-
-    SDL_Renderer* renderer_;
-    SDL_Texture* scratch_ = nullptr;
-    int scratchW_ = 0, scratchH_ = 0;
+    std::vector<uint32_t> scratch_;
 };
 
 }  // namespace engine

@@ -39,7 +39,7 @@ SDL_Texture* TextureCache::textureOf(SDL_Surface* surface, bool opaque) {
     }
     const bool sameBits = opaque && opaqueFormat_ &&
                           surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-                          SpriteRaster::keepsArgbColours(opaqueFormat_);
+                          Canvas::keepsArgbColours(opaqueFormat_);
     if (!sameBits) return SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_Texture* t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
                                        surface->w, surface->h);

@@ -202,6 +202,8 @@ void Window::drawFrame() {
     outputSize(width, height);
     if (width <= 0 || height <= 0 || waitingForScene()) return;
     if (software_) {
+        // The window's surface is made anew when the window is resized.
+        scene_->composeInto(SDL_GetWindowSurface(window_));
         const std::vector<SDL_Rect> rects = scene_->drawChanges(width, height, redrawAll_);
         redrawAll_ = false;
         SDL_RenderFlush(renderer_);
@@ -232,22 +234,33 @@ void Window::drawFrame() {
     ++presented_;
 }
 
-// Reads the frame (the window's pixels or the target), draws it again whole into a scratch target
-// of the same format, and compares.
+// Reads the frame (the window's pixels or the target), draws it again whole into a scratch
+// surface or target of the same format, and compares.
 void Window::check(int width, int height) {
-    const Uint32 format = software_ ? SDL_GetWindowSurface(window_)->format->format
-                                    : Uint32(SDL_PIXELFORMAT_ARGB8888);
     std::vector<Uint32> shown(size_t(width) * height), whole(size_t(width) * height);
-    SDL_RenderReadPixels(renderer_, nullptr, format, shown.data(), width * 4);
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_Texture* scratch =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!scratch) return;
-    SDL_SetRenderTarget(renderer_, scratch);
-    scene_->redrawLast();
-    SDL_RenderReadPixels(renderer_, nullptr, format, whole.data(), width * 4);
-    SDL_SetRenderTarget(renderer_, previous);
-    SDL_DestroyTexture(scratch);
+    if (software_) {
+        SDL_Surface* window = SDL_GetWindowSurface(window_);
+        SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormatFrom(
+            whole.data(), width, height, 32, width * 4, window->format->format);
+        if (!scratch) return;
+        scene_->redrawLast(scratch);
+        SDL_FreeSurface(scratch);
+        SDL_ConvertPixels(width, height, window->format->format, window->pixels, window->pitch,
+                          window->format->format, shown.data(), width * 4);
+    } else {
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(),
+                             width * 4);
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_Texture* scratch = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!scratch) return;
+        SDL_SetRenderTarget(renderer_, scratch);
+        scene_->redrawLast(nullptr);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, whole.data(),
+                             width * 4);
+        SDL_SetRenderTarget(renderer_, previous);
+        SDL_DestroyTexture(scratch);
+    }
     ++checked_;
     long differ = 0;
     for (size_t i = 0; i < shown.size(); ++i)

@@ -1,9 +1,8 @@
-// Turned, mirrored, stretched and modulated copies drawn by SpriteRaster: the pixels of SDL's own
-// software copy but for rounding, the same pixels however the copy is cut by clip rectangles, and
-// SDL's own copy left to do what SpriteRaster cannot read.
-#include <gtest/gtest.h>
-
+// Copies composed by SpriteRaster onto a canvas: the pixels of SDL's own software copy but for
+// rounding, the same pixels however the copy is cut by clip rectangles, and nothing drawn from a
+// texture it cannot read.
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/Canvas.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/SpriteRaster.h"
 
@@ -59,7 +59,8 @@ protected:
                                                  : SDL_MapRGBA(s->format, 40, 20, 90, 255);
                 } else {
                     const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
-                    const Uint8 a = Uint8(255 * std::clamp(1.2 - 2.4 * std::hypot(dx, dy), 0.0, 1.0));
+                    const Uint8 a =
+                        Uint8(255 * std::clamp(1.2 - 2.4 * std::hypot(dx, dy), 0.0, 1.0));
                     p = SDL_MapRGBA(s->format, Uint8(90 + 4 * x), Uint8(200 - 3 * y),
                                     Uint8(60 + x + y), a);
                 }
@@ -70,8 +71,8 @@ protected:
     std::vector<Uint32> pixels() const {
         std::vector<Uint32> out(size_t(kFrameW) * kFrameH);
         for (int y = 0; y < kFrameH; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
-                                                              y * frame->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(frame->pixels) + y * frame->pitch);
             for (int x = 0; x < kFrameW; ++x) out[size_t(y) * kFrameW + x] = row[x] & 0xFFFFFF;
         }
         return out;
@@ -116,22 +117,18 @@ protected:
         SDL_DestroyTexture(t);
         return pixels();
     }
-    // SpriteRaster's copy, cut into the clip rectangles given (each drawn as a changed
-    // rectangle is: the clip set, then the copy within it).
+    // SpriteRaster's copy, cut into the clip rectangles given (as a changed rectangle is drawn).
     std::vector<Uint32> drawByRaster(const Case& c, SDL_Surface* picture,
                                      const std::vector<SDL_Rect>& clips) {
         SDL_Texture* t = SpriteRaster::readableTexture(renderer, picture);
         EXPECT_NE(t, nullptr);
         if (!t) return {};
         SDL_SetTextureScaleMode(t, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        SpriteRaster raster(renderer);
+        SpriteRaster raster;
         clearFrame();
-        const DrawItem item = itemOf(c, t);
-        for (const SDL_Rect& clip : clips) {
-            SDL_RenderSetClipRect(renderer, &clip);
-            EXPECT_TRUE(raster.draw(item, clip));
-        }
         SDL_RenderFlush(renderer);
+        const DrawItem item = itemOf(c, t);
+        for (const SDL_Rect& clip : clips) EXPECT_TRUE(raster.draw(item, clip, Canvas::of(frame)));
         SDL_DestroyTexture(t);
         return pixels();
     }
@@ -154,12 +151,26 @@ const Case kCases[] = {
     // name, dst, angle, mirrored, colour, alpha, smooth, sharp
     {"upright, faded", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kWhite, 128, true, false},
     {"own size, tinted and faded", {41.f, 30.f, 32.f, 32.f}, 0.f, false, kEmber, 128, true, false},
-    {"sharp, own size, faded, nearest", {50.f, 31.f, 36.f, 36.f}, 0.f, false, kWhite, 77, false,
+    {"own size, as it is", {41.f, 30.f, 32.f, 32.f}, 0.f, false, kWhite, 255, true, false},
+    {"sharp, own size, as it is", {50.f, 31.f, 36.f, 36.f}, 0.f, false, kWhite, 255, false, true},
+    {"sharp, own size, faded, nearest",
+     {50.f, 31.f, 36.f, 36.f},
+     0.f,
+     false,
+     kWhite,
+     77,
+     false,
      true},
     {"upright, tinted, nearest", {40.f, 30.f, 48.f, 48.f}, 0.f, false, kEmber, 255, false, false},
     {"quarter turn", {40.f, 30.f, 48.f, 48.f}, 90.f, false, kWhite, 255, true, false},
     {"half turn, faded", {40.f, 30.f, 48.f, 48.f}, 180.f, false, kWhite, 200, true, false},
-    {"45 degrees, tinted and faded", {50.f, 30.f, 40.f, 40.f}, 45.f, false, kEmber, 170, true,
+    {"45 degrees, tinted and faded",
+     {50.f, 30.f, 40.f, 40.f},
+     45.f,
+     false,
+     kEmber,
+     170,
+     true,
      false},
     {"irregular turn, mirrored", {50.f, 30.f, 48.f, 40.f}, 33.7f, true, kWhite, 255, true, false},
     {"mirrored only", {40.f, 30.f, 48.f, 48.f}, 0.f, true, kWhite, 255, true, false},
@@ -168,9 +179,21 @@ const Case kCases[] = {
     {"stretched label, faded", {20.f, 50.f, 110.5f, 22.f}, 0.f, false, kWhite, 150, true, false},
     {"sharp, turned, nearest", {50.f, 30.f, 48.f, 48.f}, 20.f, false, kWhite, 255, false, true},
     {"sharp, upright, faded", {50.f, 30.f, 48.f, 48.f}, 0.f, false, kEmber, 128, true, true},
-    {"cut by the left and top edges", {-20.f, -14.f, 48.f, 48.f}, 15.f, false, kWhite, 220, true,
+    {"cut by the left and top edges",
+     {-20.f, -14.f, 48.f, 48.f},
+     15.f,
+     false,
+     kWhite,
+     220,
+     true,
      false},
-    {"cut by the right and bottom edges", {130.f, 95.f, 48.f, 48.f}, 250.f, true, kEmber, 255, true,
+    {"cut by the right and bottom edges",
+     {130.f, 95.f, 48.f, 48.f},
+     250.f,
+     true,
+     kEmber,
+     255,
+     true,
      false},
 };
 
@@ -238,11 +261,12 @@ TEST_F(SpriteRasterTest, DrawsThePixelsOfSdlsOwnCopyButForRounding) {
 // A frame drawn by changed rectangles has the pixels of the whole frame drawn at once: a copy cut
 // by clip rectangles gives the same pixels in each part.
 TEST_F(SpriteRasterTest, GivesTheSamePixelsHoweverTheCopyIsCut) {
-    const std::vector<SDL_Rect> quarters{
-        {0, 0, 67, 53}, {67, 0, kFrameW - 67, 53}, {0, 53, 67, kFrameH - 53},
-        {67, 53, kFrameW - 67, kFrameH - 53}};
-    const std::vector<SDL_Rect> strips{{0, 0, kFrameW, 41}, {0, 41, kFrameW, 1},
-                                       {0, 42, kFrameW, kFrameH - 42}};
+    const std::vector<SDL_Rect> quarters{{0, 0, 67, 53},
+                                         {67, 0, kFrameW - 67, 53},
+                                         {0, 53, 67, kFrameH - 53},
+                                         {67, 53, kFrameW - 67, kFrameH - 53}};
+    const std::vector<SDL_Rect> strips{
+        {0, 0, kFrameW, 41}, {0, 41, kFrameW, 1}, {0, 42, kFrameW, kFrameH - 42}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         SDL_Surface* picture = makePicture(32, 32, c.sharp);
@@ -253,7 +277,7 @@ TEST_F(SpriteRasterTest, GivesTheSamePixelsHoweverTheCopyIsCut) {
     }
 }
 
-// A copy larger than the scratch texture is drawn band by band: the bands meet without a seam or
+// A copy larger than the scratch band is drawn band by band: the bands meet without a seam or
 // a shift, each pixel within rounding of SDL's own faded, stretched copy.
 TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
     ASSERT_EQ(SDL_Init(0), 0);
@@ -279,9 +303,9 @@ TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
             item.dst = dst;
             item.alpha = 150;
             item.bounds = {0, 0, w, h};
-            SpriteRaster raster(renderer);
-            EXPECT_TRUE(raster.draw(item, item.bounds));
             SDL_RenderFlush(renderer);
+            SpriteRaster raster;
+            EXPECT_TRUE(raster.draw(item, item.bounds, Canvas::of(frame)));
         } else {
             SDL_SetTextureAlphaMod(t, 150);
             SDL_RenderCopyF(renderer, t, nullptr, &dst);
@@ -290,9 +314,10 @@ TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
         std::vector<Uint32> out(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                out[size_t(y) * w + x] = reinterpret_cast<const Uint32*>(
-                                             static_cast<const Uint8*>(frame->pixels) +
-                                             y * frame->pitch)[x] & 0xFFFFFF;
+                out[size_t(y) * w + x] =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
+                                                    y * frame->pitch)[x] &
+                    0xFFFFFF;
         SDL_DestroyTexture(t);
         return out;
     };
@@ -308,8 +333,8 @@ TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
 }
 
 // Opaque pictures kept in the target's format (no alpha bits) are read as opaque; a texture made
-// by SDL (static, unreadable) is left to SDL's own copy, with nothing drawn.
-TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndLeavesUnreadableOnesToSdl) {
+// by SDL (static, unreadable) draws nothing, and says so.
+TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndRefusesUnreadableOnes) {
     SDL_Surface* opaque = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(opaque, nullptr, SDL_MapRGBA(opaque->format, 200, 100, 50, 255));
     SDL_Texture* kept = SpriteRaster::readableTexture(renderer, opaque, SDL_PIXELFORMAT_RGB888);
@@ -320,13 +345,13 @@ TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndLeavesUnreadableOnesToSdl) {
     SDL_Texture* unreadable = SDL_CreateTextureFromSurface(renderer, opaque);
     SDL_FreeSurface(opaque);
 
-    SpriteRaster raster(renderer);
+    SpriteRaster raster;
     const SDL_Rect all{0, 0, kFrameW, kFrameH};
     clearFrame();
+    SDL_RenderFlush(renderer);
     Case c{"", {50.f, 40.f, 20.f, 20.f}, 30.f, false, kWhite, 255, true, false};
     DrawItem item = itemOf(c, unreadable);
-    EXPECT_FALSE(raster.draw(item, all));
-    SDL_RenderFlush(renderer);
+    EXPECT_FALSE(raster.draw(item, all, Canvas::of(frame)));
     const std::vector<Uint32> untouched = pixels();
     EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](Uint32 p) {
         return p == (Uint32(kBackR) << 16 | Uint32(kBackG) << 8 | kBackB);
@@ -334,8 +359,7 @@ TEST_F(SpriteRasterTest, ReadsOpaquePicturesAndLeavesUnreadableOnesToSdl) {
 
     item.texture = kept;
     item.alpha = 128;
-    ASSERT_TRUE(raster.draw(item, all));
-    SDL_RenderFlush(renderer);
+    ASSERT_TRUE(raster.draw(item, all, Canvas::of(frame)));
     // The centre: half the picture over half the background (the alpha bits are not read).
     const Uint32 centre = pixels()[size_t(50) * kFrameW + 60];
     EXPECT_LE(channelDiff(centre, Uint32((200 + kBackR) / 2) << 16 |
