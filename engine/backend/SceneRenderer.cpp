@@ -75,7 +75,9 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> 
       wholePixels_(isSoftwareRenderer(renderer)),
       atDrawnSize_(storage.atDrawnSize),
       textures_(renderer, std::move(storage.decoder), storage.opaqueFormat, storage.smooth),
-      labels_(renderer, std::move(fonts), storage.smooth) {}
+      labels_(renderer, std::move(fonts), storage.smooth) {
+    if (wholePixels_ && storage.smooth) scaled_ = std::make_unique<ScaledCopies>(renderer);
+}
 
 void SceneRenderer::composeInto(SDL_Surface* target) {
     const Canvas canvas = Canvas::of(wholePixels_ ? target : nullptr);
@@ -282,12 +284,11 @@ void SceneRenderer::add(const Node& node, const TextureCache::Picture& picture, 
     item.alpha = alpha;
     const SDL_Rect reached = reach(item.dst, angle);
     if (!SDL_IntersectRect(&reached, &frame_, &item.bounds)) return;  // off the frame
-    // SDL re-derives the source part of a stretched copy it clips; a composed copy's pixels
-    // depend on their place alone.
-    const bool plain = angle == 0.f && !item.mirrored;
-    item.cutUnsafe = !canvas_ && plain &&
+    item.stretched = angle == 0.f && !item.mirrored &&
                      (static_cast<int>(item.dst.w) != picture.width ||
                       static_cast<int>(item.dst.h) != picture.height);
+    // A composed copy's pixels depend on their place alone.
+    item.cutUnsafe = item.stretched && !canvas_;
     out.push_back(item);
 }
 
@@ -386,7 +387,15 @@ void SceneRenderer::releaseRestingFrom(size_t count) {
 
 void SceneRenderer::copy(const DrawItem& item, const SDL_Rect& clip, const Canvas& into) {
     if (into) {
-        raster_.draw(item, clip, into);  // every texture of a composing renderer is readable
+        // A stretched copy (at whole pixels here) is drawn from the picture kept at that size,
+        // once it is kept. Every texture of a composing renderer is readable.
+        SDL_Texture* kept =
+            scaled_ && item.stretched
+                ? scaled_->at(item.texture, item.textureId, int(item.dst.w), int(item.dst.h))
+                : nullptr;
+        DrawItem drawn = item;
+        if (kept) drawn.texture = kept;
+        raster_.draw(drawn, clip, into);
         return;
     }
     SDL_SetTextureColorMod(item.texture, item.color.r, item.color.g, item.color.b);

@@ -13,6 +13,7 @@
 #include "engine/backend/Canvas.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/LabelTextureCache.h"
+#include "engine/backend/ScaledCopies.h"
 #include "engine/backend/SpriteRaster.h"
 #include "engine/backend/TextureCache.h"
 #include "engine/core/Types.h"
@@ -120,6 +121,8 @@ private:
     TextureCache textures_;
     LabelTextureCache labels_;
     Canvas canvas_;  // the pixels frames are composed into; empty: drawn by the renderer
+    // Stretched copies kept at their size for composing (pictures sampled linearly); null: none.
+    std::unique_ptr<ScaledCopies> scaled_;
     SpriteRaster raster_;
     float scale_ = 1.f;  // frame pixels per design unit
     float frameHeight_ = 0.f;
