@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,6 +223,82 @@ void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uin
     }
 }
 
+#if defined(__SSE2__)
+// An upright stretch, sampled linearly in two passes: each row's two source rows mixed down into
+// one (four texels at a time), then each pixel mixed across from two texels of that row, with the
+// weights of every column worked out once for the area. Each pass rounds as lerp() does.
+class UprightStretch {
+public:
+    UprightStretch(const SpriteRaster::Pixels& src, int64_t u, int64_t dudx, int count)
+        : src_(src), columns_(size_t(count)) {
+        for (Column& c : columns_) {
+            const int64_t su = u - kOne / 2;
+            const int x0 = int(su >> kFixedShift);
+            const short f = short((su >> 8) & 0xFF), g = short(256 - f);
+            c.left = std::max(x0, 0), c.right = std::min(x0 + 1, src.width - 1);
+            c.weights = _mm_set_epi16(f, f, f, f, g, g, g, g);
+            u += dudx;
+        }
+        mixed_.resize(size_t(src.width) + 4);
+    }
+    // Pixels [first, last) of the row whose texel row position is v into dst[first, last).
+    template <bool Modulated>
+    void row(int64_t v, int first, int last, uint32_t opaqueBits, __m128i mod, uint32_t* dst) {
+        const int64_t sv = v - kOne / 2;
+        const int y0 = int(sv >> kFixedShift);
+        const uint32_t* above = src_.data + ptrdiff_t(std::max(y0, 0)) * src_.pitch;
+        const uint32_t* below =
+            src_.data + ptrdiff_t(std::min(y0 + 1, src_.height - 1)) * src_.pitch;
+        mixDown(above, below, uint32_t(sv >> 8) & 0xFF, columns_[size_t(first)].left,
+                columns_[size_t(last - 1)].right + 1, opaqueBits);
+        const __m128i zero = _mm_setzero_si128();
+        for (int k = first; k < last; ++k) {
+            const Column& c = columns_[size_t(k)];
+            const __m128i pair = _mm_unpacklo_epi8(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(mixed_[size_t(c.left)])),
+                                   _mm_cvtsi32_si128(int(mixed_[size_t(c.right)]))),
+                zero);
+            const __m128i w = _mm_mullo_epi16(pair, c.weights);
+            __m128i px = _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_si128(w, 8)), 8);
+            if constexpr (Modulated) px = modulated(px, mod);
+            dst[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
+        }
+    }
+
+private:
+    struct Column {
+        int left, right;  // the texels mixed across
+        __m128i weights;  // 256 - f for the left texel's channels, f for the right's
+    };
+    // mixed_[i] = above[i] * (256 - fy) + below[i] * fy over 256, for i in [from, to).
+    void mixDown(const uint32_t* above, const uint32_t* below, uint32_t fy, int from, int to,
+                 uint32_t opaqueBits) {
+        const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
+        const __m128i f = _mm_set1_epi16(short(fy)), g = _mm_set1_epi16(short(256 - fy));
+        const auto mix = [&](__m128i a, __m128i b) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+        };
+        int i = from;
+        for (; i + 4 <= to; i += 4) {
+            const __m128i a =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)), bits);
+            const __m128i b =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i)), bits);
+            const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed_.data() + i),
+                             _mm_packus_epi16(lo, hi));
+        }
+        for (; i < to; ++i)
+            mixed_[size_t(i)] = lerp(above[i] | opaqueBits, below[i] | opaqueBits, fy);
+    }
+
+    const SpriteRaster::Pixels& src_;
+    std::vector<Column> columns_;  // one for each pixel of the area's rows
+    std::vector<uint32_t> mixed_;  // the row mixed down, at the picture's width
+};
+#endif
+
 template <bool Smooth, bool Modulated>
 SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placement& p,
                     const SDL_Rect& area, uint32_t* out, int outPitch) {
@@ -240,6 +318,12 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
     const bool texelForPixel = m.dudx == kOne && m.dvdy == kOne && m.dudy == 0 && m.dvdx == 0 &&
                                ((m.u0 - kOne / 2) & (kOne - 1)) == 0 &&
                                ((m.v0 - kOne / 2) & (kOne - 1)) == 0;
+#if defined(__SSE2__)
+    // Upright and stretched, sampled linearly: in two passes.
+    std::optional<UprightStretch> stretch;
+    if (Smooth && !texelForPixel && m.dudy == 0 && m.dvdx == 0 && m.dudx > 0)
+        stretch.emplace(src, m.u0 + x * m.dudx, m.dudx, area.w);
+#endif
     for (int row = 0; row < area.h; ++row) {
         uint32_t* dst = out + ptrdiff_t(row) * outPitch;
         const int64_t y = y0 + row;
@@ -263,6 +347,12 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
             continue;
         }
         int col = first;
+#if defined(__SSE2__)
+        if (stretch) {
+            if (first < last) stretch->row<Modulated>(v, first, last, opaqueBits, mod, dst);
+            continue;
+        }
+#endif
         if constexpr (!Smooth) {
             // The nearest texels, gathered a few at a time, then modulated as a run.
             uint32_t texels[16];
