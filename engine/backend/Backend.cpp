@@ -21,6 +21,7 @@
 #include "engine/core/Audio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Http.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -57,6 +58,22 @@ void returnLargeBlocksToTheSystem() {
 #ifdef M_MMAP_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+}
+
+// Xlib ends the program with exit() when its display goes away (the X server stopped, the session
+// ended). Destroying the window then would wait forever, at full CPU, for the server to answer:
+// a window still open at exit is left to the system, with everything else torn down as usual.
+void leaveAnOpenWindowAtExit() {
+    static const bool registered =
+        std::atexit([] {
+            State& s = state();
+            if (!s.window) return;
+            logError(
+                "window: the program ends with its window open (the display went away?); the "
+                "window is left to the system");
+            new std::shared_ptr<Window>(s.window);  // held to the end
+        }) == 0;
+    (void)registered;
 }
 
 // The game takes no text input, so the compose table libX11's input method reads while SDL starts
@@ -111,6 +128,7 @@ bool Backend::startWindow(const std::string& title, Size framePx, RendererMode m
     }
     s.window = std::move(window);
     Director::shared().setRenderer(s.window);
+    leaveAnOpenWindowAtExit();
     Director::shared().setWakeHandler(&Window::wake);
     Resources::shared().setPictureListener(
         [](const std::string& name) { state().window->prefetch(name); });
