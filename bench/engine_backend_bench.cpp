@@ -2,8 +2,8 @@
 // driver's rasterising threads). A screen like the game's at 640 x 960: a full-screen background,
 // a frame, a 10 x 10 board of tiles, 30 labels. Measured: a frame where only an idle pulse moves,
 // a frame of a fall and a column shift, a frame of fireworks, a frame of a clear's spinning embers,
-// the whole frame redrawn, the window renderer, and the start of the backend to the first
-// presented frame.
+// one copy of a picture sampled each way, the whole frame redrawn, the window renderer, and the
+// start of the backend to the first presented frame.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/OffscreenRenderer.h"
+#include "engine/backend/SpriteRaster.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -47,7 +48,9 @@ void savePicture(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 
 // The pictures, written once into a temporary folder: background, frame, five tiles, a spark.
 const std::string& pictureFolder() {
     static const std::string folder = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / ("lantilo-bench-" + std::to_string(getpid()))).string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / ("lantilo-bench-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(dir);
         savePicture(dir + "/felt.png", 1000, 1334, 12, 80, 60, 255, 0);
         savePicture(dir + "/frame.png", 746, 926, 200, 160, 60, 255, 24);
@@ -63,8 +66,10 @@ const std::string& pictureFolder() {
 
 std::string fontFile() {
     // The game's font next to this source, else a system one.
-    const auto game = std::filesystem::path(__FILE__).parent_path().parent_path() / "res" / "FZJZJT.ttf";
-    return std::filesystem::exists(game) ? game.string() : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const auto game =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "res" / "FZJZJT.ttf";
+    return std::filesystem::exists(game) ? game.string()
+                                         : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
 struct Board {
@@ -224,7 +229,8 @@ void BM_FrameOfSpinningEmbers(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         if (frame % 36 == 0) {  // each burst lasts 0.6 s
-            const float x = 200.f + float((frame * 37) % 350), y = 400.f + float((frame * 53) % 500);
+            const float x = 200.f + float((frame * 37) % 350),
+                        y = 400.f + float((frame * 53) % 500);
             for (int i = 0; i < 26; ++i) {
                 auto ember = Sprite::create("spark.png");
                 ember->setPosition(x, y);
@@ -234,9 +240,10 @@ void BM_FrameOfSpinningEmbers(benchmark::State& state) {
                 effects->addChild(ember);
                 const float turn = 6.2831853f * float(i) / 26.f;
                 ember->runAction(act::sequence(
-                    {act::spawn({act::moveBy(0.6f, {170.f * std::cos(turn), 170.f * std::sin(turn)}),
-                                 act::rotateBy(0.6f, 540.f), act::scaleTo(0.6f, 0.15f),
-                                 act::fadeOut(0.6f)}),
+                    {act::spawn(
+                         {act::moveBy(0.6f, {170.f * std::cos(turn), 170.f * std::sin(turn)}),
+                          act::rotateBy(0.6f, 540.f), act::scaleTo(0.6f, 0.15f),
+                          act::fadeOut(0.6f)}),
                      act::removeSelf()}));
             }
         }
@@ -246,6 +253,47 @@ void BM_FrameOfSpinningEmbers(benchmark::State& state) {
     finish(state);
 }
 BENCHMARK(BM_FrameOfSpinningEmbers)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// One copy of a 300 x 120 picture (a label's size, its colours and alpha varying across it)
+// sampled linearly over a 640 x 200 area: at its own size faded, shrunk to 0.7 and faded (a score
+// label flying off), grown by half, turned 30 degrees and faded. Pixels reached, a second.
+void BM_CopyOfAPicture(benchmark::State& state) {
+    std::vector<uint32_t> picture(300 * 120), out(640 * 200);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture[size_t(y) * 300 + x] = uint32_t((x * 7 + y * 3) % 256) << 24 |
+                                           uint32_t(x % 256) << 16 | uint32_t(y * 2) << 8 |
+                                           uint32_t((x + y) % 256);
+    const SpriteRaster::Pixels src{picture.data(), 300, 300, 120, false};
+    SpriteRaster::Placement placement;
+    placement.smooth = true;
+    const struct {
+        const char* name;
+        SDL_FRect dst;
+        float angle;
+        Uint8 alpha;
+    } kinds[] = {{"own size, faded", {10, 10, 300, 120}, 0, 128},
+                 {"shrunk to 0.7, faded", {10, 10, 210, 84}, 0, 128},
+                 {"grown by half", {10, 10, 450, 180}, 0, 255},
+                 {"turned 30 degrees, faded", {100, 30, 210, 84}, 30, 128}};
+    const auto& kind = kinds[state.range(0)];
+    placement.dst = kind.dst;
+    placement.angle = kind.angle;
+    placement.alpha = kind.alpha;
+    long pixels = 0;
+    for (auto _ : state) {
+        const SDL_Rect reached =
+            SpriteRaster::raster(src, placement, {0, 0, 640, 200}, out.data(), 640);
+        pixels += long(reached.w) * reached.h;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(pixels);
+    state.SetLabel(kind.name);
+}
+BENCHMARK(BM_CopyOfAPicture)
+    ->DenseRange(0, 3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole frame drawn every frame (what every frame cost before only changes were drawn).
 void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {
