@@ -25,8 +25,8 @@ struct DrawItem {
     uint8_t alpha = 255;
     bool opaque = false;  // the texture is opaque everywhere: a copy at full alpha blends nothing
     SDL_Rect bounds{};    // every pixel the copy may touch, within the frame
-    bool stretched =
-        false;  // a plain copy (upright, not mirrored) at another size than the texture's
+    // A plain copy (upright, not mirrored) at another size than the texture's.
+    bool stretched = false;
     // A stretched copy SDL draws: a clip rectangle that cuts it may move its pixels (SDL
     // re-derives the source part), so it is drawn whole or not at all.
     bool cutUnsafe = false;

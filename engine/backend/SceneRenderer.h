@@ -69,8 +69,9 @@ public:
     // against it.
     void redrawLast(SDL_Surface* into);
     // Keeps what has not moved for a while (a run of items from the bottom: backgrounds, frames,
-    // resting pictures) composed in a texture of `format` (the target's), so that a changed
-    // rectangle is one copy of it plus the items above. ~SceneRenderer releases it.
+    // resting pictures) composed in a texture of `format` (the target's), or in plain pixels when
+    // composing, so that a changed rectangle is one copy of it plus the items above.
+    // ~SceneRenderer releases it.
     void keepResting(uint32_t format);
     ~SceneRenderer();
     // Keeps pictures, and rasterises labels, for a width x height pixel frame from now on (with
