@@ -344,13 +344,14 @@ bool SceneRenderer::sizeResting() {
         if (resting_) SDL_DestroyTexture(resting_);
         resting_ = nullptr;
         if (restingCanvas_.width() == frame_.w && restingCanvas_.height() == frame_.h) return true;
-        restingPixels_.assign(size_t(frame_.w) * frame_.h, 0u);
-        restingPixels_.shrink_to_fit();
-        restingCanvas_ = Canvas(restingPixels_.data(), frame_.w, frame_.w, frame_.h);
+        // Left unset (its pages untouched) until composed: nothing reads it before.
+        restingPixels_.reset();
+        restingPixels_ = std::make_unique_for_overwrite<uint32_t[]>(size_t(frame_.w) * frame_.h);
+        restingCanvas_ = Canvas(restingPixels_.get(), frame_.w, frame_.w, frame_.h);
         restingCount_ = 0;
         return true;
     }
-    restingPixels_ = {};
+    restingPixels_.reset();
     restingCanvas_ = {};
     int w = 0, h = 0;
     if (resting_) SDL_QueryTexture(resting_, nullptr, nullptr, &w, &h);

@@ -131,11 +131,11 @@ private:
     SDL_Rect frame_{};
     uint64_t frames_ = 0;
     DrawList last_;
-    bool drawn_ = false;                   // last_ is what the target holds
-    uint64_t lastTidy_ = 0;                // SDL ticks
-    uint32_t restingFormat_ = 0;           // 0: no resting layer
-    SDL_Texture* resting_ = nullptr;       // drawn by the renderer
-    std::vector<uint32_t> restingPixels_;  // composed
+    bool drawn_ = false;                         // last_ is what the target holds
+    uint64_t lastTidy_ = 0;                      // SDL ticks
+    uint32_t restingFormat_ = 0;                 // 0: no resting layer
+    SDL_Texture* resting_ = nullptr;             // drawn by the renderer
+    std::unique_ptr<uint32_t[]> restingPixels_;  // composed
     Canvas restingCanvas_;
     size_t restingCount_ = 0;  // items [0, restingCount_) of last_ are composed in resting_
 };
