@@ -173,6 +173,12 @@ inline __m128i modulated(__m128i x, __m128i mod) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// x * (256 - f) + y * f over 256 in each 16-bit lane: lerp()'s sums, for channels in 16 bits.
+inline __m128i lerpLanes(__m128i x, __m128i y, __m128i f) {
+    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
+}
+
 // Two pixels at once, each channel in 16 bits: the same sums, shifts and rounding as bilinear()
 // and modulate(), so both give the same pixels.
 inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i mod,
@@ -185,13 +191,9 @@ inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i
         const short a = short(f), b = short(g);
         return _mm_set_epi16(b, b, b, b, a, a, a, a);
     };
-    const auto mix = [](__m128i x, __m128i y, __m128i f) {
-        const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
-    };
     const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
-    __m128i px =
-        mix(mix(pair(p.a, q.a), pair(p.b, q.b), fx), mix(pair(p.c, q.c), pair(p.d, q.d), fx), fy);
+    __m128i px = lerpLanes(lerpLanes(pair(p.a, q.a), pair(p.b, q.b), fx),
+                           lerpLanes(pair(p.c, q.c), pair(p.d, q.d), fx), fy);
     if (isModulated) px = modulated(px, mod);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
 }
@@ -274,18 +276,15 @@ private:
     void mixDown(const uint32_t* above, const uint32_t* below, uint32_t fy, int from, int to,
                  uint32_t opaqueBits) {
         const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
-        const __m128i f = _mm_set1_epi16(short(fy)), g = _mm_set1_epi16(short(256 - fy));
-        const auto mix = [&](__m128i a, __m128i b) {
-            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
-        };
+        const __m128i f = _mm_set1_epi16(short(fy));
         int i = from;
         for (; i + 4 <= to; i += 4) {
             const __m128i a =
                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)), bits);
             const __m128i b =
                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i)), bits);
-            const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            const __m128i lo = lerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
+            const __m128i hi = lerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed_.data() + i),
                              _mm_packus_epi16(lo, hi));
         }
