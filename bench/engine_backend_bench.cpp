@@ -2,13 +2,14 @@
 // driver's rasterising threads). A screen like the game's at 640 x 960: a full-screen background,
 // a frame, a 10 x 10 board of tiles, 30 labels. Measured: a frame where only an idle pulse moves,
 // a frame of a fall and a column shift, a frame of fireworks, a frame of a clear's spinning embers,
-// one copy of a picture sampled each way, the whole frame redrawn, the window renderer, and the
-// start of the backend to the first presented frame.
+// one copy of a picture sampled each way, one copy drawn onto a canvas, the whole frame redrawn,
+// the window renderer, and the start of the backend to the first presented frame.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/Canvas.h"
+#include "engine/backend/DrawList.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/OffscreenRenderer.h"
 #include "engine/backend/SpriteRaster.h"
@@ -294,6 +297,69 @@ BENCHMARK(BM_CopyOfAPicture)
     ->DenseRange(0, 3)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
+
+// One copy drawn onto a 640 x 960 canvas by SpriteRaster::draw (sampled, then blended), moved a
+// little each time: a 70 x 88 tile at its own size (blended only: clear corners, soft edges), a
+// 64-pixel spark at 30 pixels turned and faded (the stage end's), a 96-pixel glow grown to 150
+// and faded. Pixels of the copy's bounds, a second.
+void BM_DrawOfACopy(benchmark::State& state) {
+    const struct {
+        const char* name;
+        int size;
+        SDL_FRect dst;
+        float angle;
+        Uint8 alpha;
+    } kinds[] = {{"tile at own size", 70, {100, 100, 70, 88}, 0, 255},
+                 {"spark turned, faded", 64, {100, 100, 30, 30}, 37, 170},
+                 {"glow grown, faded", 96, {100, 100, 150, 150}, 0, 200}};
+    const auto& kind = kinds[state.range(0)];
+    const int w = kind.size, h = kind.dst.h == 88 ? 88 : kind.size;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Opaque inside, fading out over the outer sixth, clear beyond a circle's corners.
+            const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+            const double r = std::hypot(dx, dy);
+            const auto a = Uint32(255 * std::clamp((0.5 - r) * 6.0, 0.0, 1.0));
+            static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] =
+                a << 24 | Uint32(90 + x) << 16 | Uint32(200 - y) << 8 | Uint32(60 + x + y);
+        }
+    }
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 12, 80, 60));
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
+    SDL_Texture* texture = SpriteRaster::readableTexture(renderer, picture);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    DrawItem item;
+    item.texture = texture;
+    item.angle = kind.angle;
+    item.alpha = kind.alpha;
+    SpriteRaster raster;
+    const Canvas canvas = Canvas::of(frame);
+    long pixels = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // Whole pixels for the tile (a copy as it is), fractions for the others.
+        const float shift =
+            kind.angle == 0 && kind.alpha == 255 ? float(step % 8) : 0.37f * (step % 8);
+        item.dst = {kind.dst.x + shift, kind.dst.y + shift, kind.dst.w, kind.dst.h};
+        const float reach = std::hypot(kind.dst.w, kind.dst.h) / 2 + 2;
+        item.bounds = {int(item.dst.x + item.dst.w / 2 - reach),
+                       int(item.dst.y + item.dst.h / 2 - reach), int(2 * reach) + 2,
+                       int(2 * reach) + 2};
+        raster.draw(item, canvas.bounds(), canvas);
+        pixels += long(item.dst.w * item.dst.h);
+        ++step;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(pixels);
+    state.SetLabel(kind.name);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(picture);
+}
+BENCHMARK(BM_DrawOfACopy)->DenseRange(0, 2)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
 // The whole frame drawn every frame (what every frame cost before only changes were drawn).
 void BM_WholeFrameSoftwareRenderer(benchmark::State& state) {

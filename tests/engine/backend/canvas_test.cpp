@@ -1,13 +1,17 @@
 // The software renderer's own pixel work: blending rounds each channel exactly, in the four-pixel
 // runs and the single pixels after them alike; fills and copies stay inside their rectangle; only
-// formats that keep ARGB8888's colour bits are composed into.
+// formats that keep ARGB8888's colour bits are composed into; the eight-pixel lanes blend as the
+// four-pixel ones do.
 #include "engine/backend/Canvas.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
+
+#include "engine/backend/PixelLanes.h"
 
 using namespace engine;
 
@@ -36,12 +40,16 @@ TEST(Canvas, BlendsEveryPixelWithExactRoundingWhateverTheRunLength) {
         {argb(128, 255, 0, 77), argb(1, 255, 255, 255), argb(254, 3, 250, 128), argb(0, 5, 5, 5),
          argb(255, 17, 34, 51), argb(77, 100, 200, 50), argb(200, 0, 0, 0)},
         {argb(64, 255, 255, 255)},
+        // Past eight: the wide lanes' run, then their tail.
+        {argb(128, 255, 0, 77), argb(1, 255, 255, 255), argb(254, 3, 250, 128), argb(0, 5, 5, 5),
+         argb(255, 17, 34, 51), argb(77, 100, 200, 50), argb(200, 0, 0, 0), argb(2, 9, 8, 7),
+         argb(33, 250, 128, 1), argb(255, 1, 1, 1), argb(90, 0, 255, 0)},
     };
     for (const std::vector<uint32_t>& run : runs) {
         for (uint32_t back :
              {argb(255, 10, 63, 49), argb(255, 255, 255, 255), argb(255, 0, 0, 0)}) {
             std::vector<uint32_t> pixels(3 * 16, back);
-            const Canvas canvas(pixels.data(), 16, 12, 3);  // a pitch wider than the canvas
+            const Canvas canvas(pixels.data(), 16, 15, 3);  // a pitch wider than the canvas
             canvas.blend(3, 1, run.data(), int(run.size()), 0);
             for (size_t i = 0; i < pixels.size(); ++i) {
                 const size_t x = i % 16, y = i / 16;
@@ -67,6 +75,42 @@ TEST(Canvas, PixelsWithoutAlphaBitsAreCopiedAsOpaque) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(pixels[1 + i], opaque[i] | 0xFF000000u);
     EXPECT_EQ(pixels[0], argb(255, 1, 1, 1));
     EXPECT_EQ(pixels[6], argb(255, 1, 1, 1));
+}
+
+// Random runs of every alpha kind (opaque, clear, between, and groups of eight all one kind, for
+// the fast paths), of lengths around the lanes' widths, at every offset into the row, with and
+// without kept alpha bits: the wide lanes give the narrow lanes' pixels.
+TEST(Canvas, WideLanesBlendAsTheNarrowOnes) {
+    if (!lanes::wide()) GTEST_SKIP() << "this CPU has no AVX2";
+    std::mt19937 random(17);
+    const auto pixel = [&](int kind) {
+        const uint32_t colour = random() & 0xFFFFFFu;
+        const uint32_t a = kind == 0 ? 255 : kind == 1 ? 0 : random() % 256;
+        return a << 24 | colour;
+    };
+    for (int n : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 64, 67}) {
+        for (int mix = 0; mix < 12; ++mix) {
+            std::vector<uint32_t> from(size_t(n) + 3);
+            for (size_t i = 0; i < from.size(); ++i) {
+                // Mixes 0 to 2: one kind throughout; 3 to 5: one kind a group of eight; else
+                // each pixel its own kind.
+                const int kind = mix < 3 ? mix : mix < 6 ? int(i / 8 + mix) % 3 : int(random() % 3);
+                from[i] = pixel(kind);
+            }
+            std::vector<uint32_t> under(size_t(n) + 8);
+            for (uint32_t& px : under) px = 0xFF000000u | (random() & 0xFFFFFFu);
+            for (int offset : {0, 1, 3}) {
+                for (uint32_t bits : {0u, 0xFF000000u}) {
+                    SCOPED_TRACE(testing::Message() << "n " << n << ", mix " << mix << ", offset "
+                                                    << offset << ", bits " << bits);
+                    std::vector<uint32_t> narrow = under, wide = under;
+                    lanes::blendNarrow(narrow.data() + 2, from.data() + offset, n, bits);
+                    lanes::blendWide(wide.data() + 2, from.data() + offset, n, bits);
+                    EXPECT_EQ(wide, narrow);
+                }
+            }
+        }
+    }
 }
 
 TEST(Canvas, FillsAndCopiesOnlyTheirRectangle) {
