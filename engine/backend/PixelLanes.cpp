@@ -2,6 +2,8 @@
 // rest of the build stays at the baseline), and run only where wide() says the CPU has it.
 #include "engine/backend/PixelLanes.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -46,6 +48,175 @@ WIDE inline __m256i overQuad(__m256i s, __m256i d) {
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, b)),
                          _mm256_set1_epi16(128));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+#endif
+
+// The four texels around a texel position (the edges repeated) and the point's place between
+// them, 0..255 across and down.
+struct Taps {
+    uint32_t a, b, c, d;  // above left, above right, below left, below right
+    uint32_t fx, fy;
+};
+
+inline Taps tapsAt(const SpriteRaster::Pixels& src, int64_t u, int64_t v, uint32_t opaqueBits) {
+    const int64_t su = u - kOne / 2, sv = v - kOne / 2;
+    const int x0 = int(su >> kFixedShift), y0 = int(sv >> kFixedShift);
+    // Within the picture u and v lie in [0, size): x0 and y0 in [-1, size - 1].
+    const int xa = std::max(x0, 0), xb = std::min(x0 + 1, src.width - 1);
+    const uint32_t* above = src.data + ptrdiff_t(std::max(y0, 0)) * src.pitch;
+    const uint32_t* below = src.data + ptrdiff_t(std::min(y0 + 1, src.height - 1)) * src.pitch;
+    return {above[xa] | opaqueBits, above[xb] | opaqueBits,   below[xa] | opaqueBits,
+            below[xb] | opaqueBits, uint32_t(su >> 8) & 0xFF, uint32_t(sv >> 8) & 0xFF};
+}
+
+inline uint32_t mixTaps(const Taps& t) {
+    return lerp(lerp(t.a, t.b, t.fx), lerp(t.c, t.d, t.fx), t.fy);
+}
+
+#if defined(__SSE2__)
+// Two pixels at once, each channel in 16 bits: the same sums, shifts and rounding as mixTaps()
+// and modulate(), so both give the same pixels.
+inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i mod,
+                         uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto pair = [&](uint32_t x, uint32_t y) {
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(y), int(x)), zero);
+    };
+    const auto weights = [](uint32_t f, uint32_t g) {
+        const short a = short(f), b = short(g);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    };
+    const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
+    __m128i px = lerpLanes(lerpLanes(pair(p.a, q.a), pair(p.b, q.b), fx),
+                           lerpLanes(pair(p.c, q.c), pair(p.d, q.d), fx), fy);
+    if (isModulated) px = modulated(px, mod);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
+}
+#endif
+
+template <bool Modulated>
+void bilinearRun(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du, int64_t dv,
+                 int n, const Modulation& m, uint32_t* out) {
+    const uint32_t opaqueBits = src.opaque ? kOpaque : 0u;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i mod = modulationOf(m.a, m.r, m.g, m.b);
+    for (; k + 1 < n; k += 2, u += 2 * du, v += 2 * dv) {
+        bilinearPair(tapsAt(src, u, v, opaqueBits), tapsAt(src, u + du, v + dv, opaqueBits),
+                     Modulated, mod, out + k);
+    }
+#endif
+    for (; k < n; ++k, u += du, v += dv) {
+        uint32_t px = mixTaps(tapsAt(src, u, v, opaqueBits));
+        if constexpr (Modulated) px = modulate(px, m.a, m.r, m.g, m.b);
+        out[k] = px;
+    }
+}
+
+#if defined(LANTILO_AVX2_LANES)
+// x * (256 - f) + y * f over 256 in each 16-bit lane (f up to 256): lerpLanes() in AVX2's lanes.
+WIDE inline __m256i lerpWide(__m256i x, __m256i y, __m256i f) {
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, g), _mm256_mullo_epi16(y, f)),
+                             8);
+}
+
+// A texel coordinate's first texel and weight for eight pixels (s: the position less half a
+// texel). A position within half a texel of an edge takes the edge texel wholly: the pair at the
+// edge weighted 0 or 256 to it, the same sums as the edge texel taken twice.
+struct Axis {
+    __m256i first, weight;
+};
+WIDE inline Axis axisOf(__m256i s, __m256i lastFirst) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t = _mm256_srai_epi32(s, kFixedShift);
+    __m256i f = _mm256_and_si256(_mm256_srli_epi32(s, 8), _mm256_set1_epi32(0xFF));
+    f = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, t), f);
+    f = _mm256_blendv_epi8(f, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(t, lastFirst));
+    return {_mm256_min_epi32(_mm256_max_epi32(t, zero), lastFirst), f};
+}
+
+// Eight pixels' 32-bit weights as 16-bit lanes for their channels, in the order unpacking a
+// row of eight pixels' bytes puts them: pixels 0, 1, 4, 5 (lo) and 2, 3, 6, 7 (hi).
+WIDE inline void channelWeights(__m256i f, __m256i& lo, __m256i& hi) {
+    const __m256i twice = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+// Eight texel pairs of a row (pixels 0, 1, 4, 5 at atLo, 2, 3, 6, 7 at atHi), taken apart into
+// the left and the right texels of pixels 0 to 7.
+WIDE inline void texelPairs(const long long* row, __m128i atLo, __m128i atHi, __m256i bits,
+                            __m256i& left, __m256i& right) {
+    const __m256 p =
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_i32gather_epi64(row, atLo, 4), bits));
+    const __m256 q =
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_i32gather_epi64(row, atHi, 4), bits));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(p, q, 0x88));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(p, q, 0xDD));
+}
+
+// Four pixels mixed from their four texels' channels (16-bit lanes), then modulated: the sums
+// of bilinearPair().
+template <bool Modulated>
+WIDE inline __m256i mixQuad(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy,
+                            __m256i mod) {
+    __m256i px = lerpWide(lerpWide(a, b, fx), lerpWide(c, d, fx), fy);
+    if constexpr (Modulated) {
+        const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(px, mod), _mm256_set1_epi16(128));
+        px = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    }
+    return px;
+}
+
+template <bool Modulated>
+WIDE void bilinearRunWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du,
+                          int64_t dv, int n, const Modulation& m, uint32_t* out) {
+    // Positions in 32 bits: within the picture they fit, and the sums wrap as the 64-bit ones.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i su = _mm256_add_epi32(_mm256_set1_epi32(int32_t(u - kOne / 2)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(du))));
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(int32_t(v - kOne / 2)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(dv))));
+    const __m256i stepU = _mm256_set1_epi32(int32_t(8 * du)),
+                  stepV = _mm256_set1_epi32(int32_t(8 * dv));
+    const __m256i lastX = _mm256_set1_epi32(src.width - 2),
+                  lastY = _mm256_set1_epi32(src.height - 2);
+    const __m256i pitch = _mm256_set1_epi32(src.pitch);
+    const __m256i bits = _mm256_set1_epi32(int(src.opaque ? kOpaque : 0u));
+    const __m256i zero = _mm256_setzero_si256();
+    // Gathered in pairs of texels, pixels 0, 1, 4, 5 then 2, 3, 6, 7, so that taking the left
+    // and the right texels apart puts the pixels back in order.
+    const __m256i gatherOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i mod = _mm256_broadcastsi128_si256(modulationOf(m.a, m.r, m.g, m.b));
+    const auto* above = reinterpret_cast<const long long*>(src.data);
+    const auto* below = reinterpret_cast<const long long*>(src.data + src.pitch);
+    for (int k = 0; k < n; k += 8) {
+        const Axis x = axisOf(su, lastX), y = axisOf(sv, lastY);
+        su = _mm256_add_epi32(su, stepU), sv = _mm256_add_epi32(sv, stepV);
+        const __m256i at = _mm256_permutevar8x32_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(y.first, pitch), x.first), gatherOrder);
+        const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+        __m256i a, b, c, d;
+        texelPairs(above, atLo, atHi, bits, a, b);
+        texelPairs(below, atLo, atHi, bits, c, d);
+        __m256i fxLo, fxHi, fyLo, fyHi;
+        channelWeights(x.weight, fxLo, fxHi);
+        channelWeights(y.weight, fyLo, fyHi);
+        const __m256i lo = mixQuad<Modulated>(
+            _mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+            _mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero), fxLo, fyLo, mod);
+        const __m256i hi = mixQuad<Modulated>(
+            _mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+            _mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero), fxHi, fyHi, mod);
+        const __m256i px = _mm256_packus_epi16(lo, hi);
+        if (k + 8 <= n) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), px);
+        } else {
+            const __m256i kept = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), lane);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), kept, px);
+        }
+    }
 }
 #endif
 
@@ -120,6 +291,27 @@ WIDE void blendWide(uint32_t* to, const uint32_t* from, int n, uint32_t opaqueBi
 #else
 void blendWide(uint32_t* to, const uint32_t* from, int n, uint32_t opaqueBits) {
     blendNarrow(to, from, n, opaqueBits);
+}
+#endif
+
+void bilinearNarrow(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    int n, const Modulation& mod, uint32_t* out) {
+    mod.none() ? bilinearRun<false>(src, u, v, du, dv, n, mod, out)
+               : bilinearRun<true>(src, u, v, du, dv, n, mod, out);
+}
+
+#if defined(LANTILO_AVX2_LANES)
+WIDE void bilinearWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du,
+                       int64_t dv, int n, const Modulation& mod, uint32_t* out) {
+    // Pictures one texel wide or high have no pair of texels to load together.
+    if (src.width < 2 || src.height < 2) return bilinearNarrow(src, u, v, du, dv, n, mod, out);
+    mod.none() ? bilinearRunWide<false>(src, u, v, du, dv, n, mod, out)
+               : bilinearRunWide<true>(src, u, v, du, dv, n, mod, out);
+}
+#else
+void bilinearWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du, int64_t dv,
+                  int n, const Modulation& mod, uint32_t* out) {
+    bilinearNarrow(src, u, v, du, dv, n, mod, out);
 }
 #endif
 

@@ -9,25 +9,16 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/backend/PixelLanes.h"
 
 namespace engine {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kFixedShift = 16;  // texel positions in 16.16 fixed point
-constexpr int64_t kOne = int64_t(1) << kFixedShift;
-
-// a * (256 - f) + b * f over 256 for the four channels of two pixels, f in 0..255; two channels
-// at a time, each in its own 16 bits.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    const uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-    return rb | ag;
-}
+using lanes::kFixedShift;
+using lanes::kOne;
+using lanes::lerp;
+using lanes::modulate;
 
 // cos and sin of a turn in degrees, exact at the quarter turns (so a copy turned by 90 degrees
 // lands on whole pixels as an upright one does).
@@ -127,78 +118,6 @@ void runInside(int row, int64_t u, int64_t v, int64_t du, int64_t dv, int64_t uE
     first = a, last = b;
 }
 
-// Colour and alpha modulated, each channel c * m / 255 rounded.
-inline uint32_t modulate(uint32_t px, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    const auto mul = [](uint32_t c, uint32_t m) {
-        const uint32_t t = c * m + 128;
-        return (t + (t >> 8)) >> 8;
-    };
-    return mul(px >> 24, a) << 24 | mul((px >> 16) & 0xFF, r) << 16 |
-           mul((px >> 8) & 0xFF, g) << 8 | mul(px & 0xFF, b);
-}
-
-// The four texels around a texel position (the edges repeated) and the point's place between
-// them, 0..255 across and down.
-struct Taps {
-    uint32_t a, b, c, d;  // above left, above right, below left, below right
-    uint32_t fx, fy;
-};
-
-inline Taps tapsAt(const SpriteRaster::Pixels& src, int64_t u, int64_t v, uint32_t opaqueBits) {
-    const int64_t su = u - kOne / 2, sv = v - kOne / 2;
-    const int x0 = int(su >> kFixedShift), y0 = int(sv >> kFixedShift);
-    // Within the picture u and v lie in [0, size): x0 and y0 in [-1, size - 1].
-    const int xa = std::max(x0, 0), xb = std::min(x0 + 1, src.width - 1);
-    const uint32_t* above = src.data + ptrdiff_t(std::max(y0, 0)) * src.pitch;
-    const uint32_t* below = src.data + ptrdiff_t(std::min(y0 + 1, src.height - 1)) * src.pitch;
-    return {above[xa] | opaqueBits, above[xb] | opaqueBits,   below[xa] | opaqueBits,
-            below[xb] | opaqueBits, uint32_t(su >> 8) & 0xFF, uint32_t(sv >> 8) & 0xFF};
-}
-
-inline uint32_t bilinear(const Taps& t) {
-    return lerp(lerp(t.a, t.b, t.fx), lerp(t.c, t.d, t.fx), t.fy);
-}
-
-#if defined(__SSE2__)
-// The modulation of two pixels' channels in 16-bit lanes, in the order of an ARGB8888 pixel's
-// bytes in memory: blue, green, red, alpha.
-inline __m128i modulationOf(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g),
-                         short(b));
-}
-
-// Channels in 16-bit lanes times `mod` over 255, rounded: the same sums as modulate().
-inline __m128i modulated(__m128i x, __m128i mod) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, mod), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-// x * (256 - f) + y * f over 256 in each 16-bit lane: lerp()'s sums, for channels in 16 bits.
-inline __m128i lerpLanes(__m128i x, __m128i y, __m128i f) {
-    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
-}
-
-// Two pixels at once, each channel in 16 bits: the same sums, shifts and rounding as bilinear()
-// and modulate(), so both give the same pixels.
-inline void bilinearPair(const Taps& p, const Taps& q, bool isModulated, __m128i mod,
-                         uint32_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto pair = [&](uint32_t x, uint32_t y) {
-        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(y), int(x)), zero);
-    };
-    const auto weights = [](uint32_t f, uint32_t g) {
-        const short a = short(f), b = short(g);
-        return _mm_set_epi16(b, b, b, b, a, a, a, a);
-    };
-    const __m128i fx = weights(p.fx, q.fx), fy = weights(p.fy, q.fy);
-    __m128i px = lerpLanes(lerpLanes(pair(p.a, q.a), pair(p.b, q.b), fx),
-                           lerpLanes(pair(p.c, q.c), pair(p.d, q.d), fx), fy);
-    if (isModulated) px = modulated(px, mod);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(px, px));
-}
-#endif
-
 // A run of texels copied as they are (a copy at the picture's own size, at whole pixels),
 // modulated; four at a time with SSE2, the same sums as modulate().
 template <bool Modulated>
@@ -207,13 +126,13 @@ void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uin
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi32(int(opaqueBits));
-    const __m128i mod = modulationOf(ma, mr, mg, mb);
+    const __m128i mod = lanes::modulationOf(ma, mr, mg, mb);
     for (; i + 4 <= n; i += 4) {
         __m128i px =
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), bits);
         if constexpr (Modulated) {
-            px = _mm_packus_epi16(modulated(_mm_unpacklo_epi8(px, zero), mod),
-                                  modulated(_mm_unpackhi_epi8(px, zero), mod));
+            px = _mm_packus_epi16(lanes::modulated(_mm_unpacklo_epi8(px, zero), mod),
+                                  lanes::modulated(_mm_unpackhi_epi8(px, zero), mod));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), px);
     }
@@ -262,7 +181,7 @@ public:
                 zero);
             const __m128i w = _mm_mullo_epi16(pair, c.weights);
             __m128i px = _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_si128(w, 8)), 8);
-            if constexpr (Modulated) px = modulated(px, mod);
+            if constexpr (Modulated) px = lanes::modulated(px, mod);
             dst[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
         }
     }
@@ -283,8 +202,10 @@ private:
                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)), bits);
             const __m128i b =
                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i)), bits);
-            const __m128i lo = lerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
-            const __m128i hi = lerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
+            const __m128i lo =
+                lanes::lerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
+            const __m128i hi =
+                lanes::lerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed_.data() + i),
                              _mm_packus_epi16(lo, hi));
         }
@@ -307,7 +228,7 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
     const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
     const uint32_t ma = p.alpha, mr = p.color.r, mg = p.color.g, mb = p.color.b;
 #if defined(__SSE2__)
-    const __m128i mod = modulationOf(ma, mr, mg, mb);
+    const __m128i mod = lanes::modulationOf(ma, mr, mg, mb);
 #endif
     int left = area.w, right = 0, top = area.h, bottom = 0;  // what the picture reaches
     const int64_t x = area.x - m.originX, y0 = area.y - m.originY;
@@ -363,19 +284,8 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
                 copyRun<Modulated>(texels, dst + col, n, opaqueBits, ma, mr, mg, mb);
                 col += n;
             }
-        } else {
-#if defined(__SSE2__)
-            for (; col + 1 < last; col += 2, u += 2 * m.dudx, v += 2 * m.dvdx) {
-                bilinearPair(tapsAt(src, u, v, opaqueBits),
-                             tapsAt(src, u + m.dudx, v + m.dvdx, opaqueBits), Modulated, mod,
-                             dst + col);
-            }
-#endif
-            for (; col < last; ++col, u += m.dudx, v += m.dvdx) {
-                uint32_t px = bilinear(tapsAt(src, u, v, opaqueBits));
-                if constexpr (Modulated) px = modulate(px, ma, mr, mg, mb);
-                dst[col] = px;
-            }
+        } else if (first < last) {
+            lanes::bilinear(src, u, v, m.dudx, m.dvdx, last - first, {ma, mr, mg, mb}, dst + first);
         }
     }
     if (left >= right) return {area.x, area.y, 0, 0};
