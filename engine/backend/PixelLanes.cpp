@@ -144,14 +144,19 @@ WIDE inline void channelWeights(__m256i f, __m256i& lo, __m256i& hi) {
     hi = _mm256_unpackhi_epi32(twice, twice);
 }
 
-// Eight texel pairs of a row (pixels 0, 1, 4, 5 at atLo, 2, 3, 6, 7 at atHi), taken apart into
-// the left and the right texels of pixels 0 to 7.
-WIDE inline void texelPairs(const long long* row, __m128i atLo, __m128i atHi, __m256i bits,
-                            __m256i& left, __m256i& right) {
+// The texel pairs of a row at eight pixels' offsets (one 64-bit load a pair; AVX2's gathers were
+// slower here), taken apart into the left and the right texels of pixels 0 to 7.
+WIDE inline void texelPairs(const uint32_t* row, const int* at, __m256i bits, __m256i& left,
+                            __m256i& right) {
+    const auto two = [&](int i, int j) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[i])),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[j])));
+    };
+    // Pixels 0, 1, 4, 5 and 2, 3, 6, 7: taking the texels of the pairs apart puts them in order.
     const __m256 p =
-        _mm256_castsi256_ps(_mm256_or_si256(_mm256_i32gather_epi64(row, atLo, 4), bits));
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_set_m128i(two(4, 5), two(0, 1)), bits));
     const __m256 q =
-        _mm256_castsi256_ps(_mm256_or_si256(_mm256_i32gather_epi64(row, atHi, 4), bits));
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_set_m128i(two(6, 7), two(2, 3)), bits));
     left = _mm256_castps_si256(_mm256_shuffle_ps(p, q, 0x88));
     right = _mm256_castps_si256(_mm256_shuffle_ps(p, q, 0xDD));
 }
@@ -185,21 +190,17 @@ WIDE void bilinearRunWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v,
     const __m256i pitch = _mm256_set1_epi32(src.pitch);
     const __m256i bits = _mm256_set1_epi32(int(src.opaque ? kOpaque : 0u));
     const __m256i zero = _mm256_setzero_si256();
-    // Gathered in pairs of texels, pixels 0, 1, 4, 5 then 2, 3, 6, 7, so that taking the left
-    // and the right texels apart puts the pixels back in order.
-    const __m256i gatherOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i mod = _mm256_broadcastsi128_si256(modulationOf(m.a, m.r, m.g, m.b));
-    const auto* above = reinterpret_cast<const long long*>(src.data);
-    const auto* below = reinterpret_cast<const long long*>(src.data + src.pitch);
+    const uint32_t *above = src.data, *below = src.data + src.pitch;
     for (int k = 0; k < n; k += 8) {
         const Axis x = axisOf(su, lastX), y = axisOf(sv, lastY);
         su = _mm256_add_epi32(su, stepU), sv = _mm256_add_epi32(sv, stepV);
-        const __m256i at = _mm256_permutevar8x32_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(y.first, pitch), x.first), gatherOrder);
-        const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+        alignas(32) int at[8];  // the pairs' offsets in their rows
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(y.first, pitch), x.first));
         __m256i a, b, c, d;
-        texelPairs(above, atLo, atHi, bits, a, b);
-        texelPairs(below, atLo, atHi, bits, c, d);
+        texelPairs(above, at, bits, a, b);
+        texelPairs(below, at, bits, c, d);
         __m256i fxLo, fxHi, fyLo, fyHi;
         channelWeights(x.weight, fxLo, fxHi);
         channelWeights(y.weight, fyLo, fyHi);

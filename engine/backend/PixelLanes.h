@@ -77,7 +77,7 @@ struct Modulation {
 
 // n pixels sampled linearly from the picture (the edges repeated) at the texel positions
 // u + k * du, v + k * dv (16.16), k in [0, n), each within the picture, then modulated, into
-// out[0, n). The wide lanes load each row's two texels at once and gather eight pixels' texels.
+// out[0, n). The wide lanes take eight pixels at a time, each row's two texels in one load.
 void bilinearNarrow(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, const Modulation& mod, uint32_t* out);
 void bilinearWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t du, int64_t dv,

@@ -1,17 +1,19 @@
 // Copies composed by SpriteRaster onto a canvas: the pixels of SDL's own software copy but for
 // rounding, the same pixels however the copy is cut by clip rectangles, and nothing drawn from a
-// texture it cannot read.
+// texture it cannot read; the wide lanes sample the narrow lanes' pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/backend/Canvas.h"
 #include "engine/backend/DrawList.h"
+#include "engine/backend/PixelLanes.h"
 #include "engine/backend/SpriteRaster.h"
 
 using namespace engine;
@@ -283,6 +285,65 @@ TEST_F(SpriteRasterTest, GivesTheSamePixelsHoweverTheCopyIsCut) {
         EXPECT_EQ(drawByRaster(c, picture, quarters), whole);
         EXPECT_EQ(drawByRaster(c, picture, strips), whole);
         SDL_FreeSurface(picture);
+    }
+}
+
+// Runs sampled linearly across random pictures, from one random texel position inside to
+// another (turned, mirrored, upright, along an edge, within half a texel of one), of lengths
+// around the lanes' widths, plain and modulated: the wide lanes give the narrow lanes' pixels.
+TEST(SpriteRasterLanes, WideLanesSampleAsTheNarrowOnes) {
+    if (!lanes::wide()) GTEST_SKIP() << "this CPU has no AVX2";
+    const struct {
+        const char* name;
+        int w, h;
+        bool opaque;    // alpha bits not kept
+        int alphaKind;  // 0 all opaque, 1 all clear, 2 each its own, 3 opaque or clear
+    } pictures[] = {{"soft", 30, 30, false, 2},   {"opaque bits", 33, 17, true, 2},
+                    {"clear", 8, 9, false, 1},    {"opaque or clear", 64, 40, false, 3},
+                    {"opaque", 12, 70, false, 0}, {"two by two", 2, 2, false, 2},
+                    {"one wide", 1, 9, false, 2}, {"one high", 9, 1, true, 2}};
+    const lanes::Modulation mods[] = {{}, {128, 255, 255, 255}, {170, 255, 140, 60}, {0, 0, 0, 0}};
+    std::mt19937 random(17);
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const int pitch = p.w + 3;
+        std::vector<uint32_t> texels(size_t(pitch) * p.h);
+        for (uint32_t& t : texels) {
+            const uint32_t a = p.alphaKind == 0   ? 255
+                               : p.alphaKind == 1 ? 0
+                               : p.alphaKind == 2 ? random() % 256
+                                                  : (random() % 2) * 255;
+            t = a << 24 | (random() & 0xFFFFFFu);
+        }
+        const SpriteRaster::Pixels src{texels.data(), pitch, p.w, p.h, p.opaque};
+        const int64_t uEnd = int64_t(p.w) << 16, vEnd = int64_t(p.h) << 16;
+        // Anywhere inside, or within half a texel of an edge (where the edge texel is repeated).
+        const auto position = [&](int64_t end) {
+            switch (random() % 4) {
+                case 0:
+                    return int64_t(random() % (1 << 15));
+                case 1:
+                    return end - 1 - int64_t(random() % (1 << 15));
+                default:
+                    return int64_t(random() % uint32_t(end));
+            }
+        };
+        for (int run = 0; run < 400; ++run) {
+            const int n = 1 + int(random() % 40);
+            const int64_t u = position(uEnd), v = position(vEnd);
+            int64_t u1 = position(uEnd), v1 = position(vEnd);
+            if (run % 5 == 0) v1 = v;  // upright
+            if (run % 7 == 0) u1 = u;  // down a column
+            // Truncated steps: every position stays between the two ends.
+            const int64_t du = n > 1 ? (u1 - u) / (n - 1) : 0, dv = n > 1 ? (v1 - v) / (n - 1) : 0;
+            const lanes::Modulation& mod = mods[size_t(run) % std::size(mods)];
+            SCOPED_TRACE(testing::Message() << "u " << u << " v " << v << " du " << du << " dv "
+                                            << dv << " n " << n << " mod " << run % 4);
+            std::vector<uint32_t> narrow(size_t(n) + 8, 0xDEADBEEFu), wide = narrow;
+            lanes::bilinearNarrow(src, u, v, du, dv, n, mod, narrow.data());
+            lanes::bilinearWide(src, u, v, du, dv, n, mod, wide.data());
+            ASSERT_EQ(wide, narrow);
+        }
     }
 }
 
