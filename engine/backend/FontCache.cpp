@@ -1,4 +1,4 @@
-// Open TrueType fonts, one per file, set to the size asked for.
+// Open TrueType fonts, one for each file, pixel size and outline in use.
 #include "engine/backend/FontCache.h"
 
 #include <SDL_ttf.h>
@@ -15,22 +15,14 @@ FontCache::FontCache() {
 }
 
 FontCache::~FontCache() {
-    for (auto& [path, f] : fonts_) TTF_CloseFont(f.font);
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     TTF_Quit();
 }
 
-TTF_Font* FontCache::font(const std::string& fullPath, float size) {
+TTF_Font* FontCache::font(const std::string& fullPath, float size, int outline) {
     const int px = std::max(1, static_cast<int>(std::lround(size)));
-    if (auto it = fonts_.find(fullPath); it != fonts_.end()) {
-        Open& f = it->second;
-        if (f.size != px && TTF_SetFontSize(f.font, px) != 0) {
-            logError("font: cannot set \"%s\" to size %d: %s", fullPath.c_str(), px,
-                     TTF_GetError());
-            return nullptr;
-        }
-        f.size = px;
-        return f.font;
-    }
+    const Key key{fullPath, px, std::max(outline, 0)};
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (failed_.count(fullPath)) return nullptr;
     auto face = faces_.find(fullPath);
     TTF_Font* f = TTF_OpenFontIndex(fullPath.c_str(), px, face == faces_.end() ? 0 : face->second);
@@ -39,7 +31,8 @@ TTF_Font* FontCache::font(const std::string& fullPath, float size) {
         failed_.insert(fullPath);
         return nullptr;
     }
-    fonts_[fullPath] = {f, px};
+    if (std::get<2>(key) > 0) TTF_SetFontOutline(f, std::get<2>(key));
+    fonts_.emplace(key, f);
     return f;
 }
 

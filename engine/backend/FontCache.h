@@ -1,10 +1,11 @@
-// Open TrueType fonts, one per file, set to the size asked for; shared by text measuring and label
-// drawing.
+// Open TrueType fonts, one for each file, pixel size and outline in use; shared by text measuring
+// and label drawing.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -17,19 +18,19 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // The font of a file (".ttf" or ".ttc") set to a pixel size rounded to a whole number (at least
-    // 1), or null with one log line per file that cannot be opened. The font stays valid, at that
-    // size, until the next call: a file is parsed once, whatever sizes it is used at.
-    TTF_Font* font(const std::string& fullPath, float size);
-    // Which face of a collection file (".ttc") to open; 0 unless set. Applies to fonts opened later.
+    // The font of a file (".ttf" or ".ttc") at a pixel size rounded to a whole number (at least 1),
+    // drawing its glyphs `outline` pixels thicker when given, or null with one log line per file
+    // that cannot be opened. Each size and outline is a font of its own, valid until the cache
+    // goes: changing a font's size or outline would throw away the glyphs it has laid out, which
+    // costs more than opening the file again.
+    TTF_Font* font(const std::string& fullPath, float size, int outline = 0);
+    // Which face of a collection file (".ttc") to open; 0 unless set. Applies to fonts opened
+    // later.
     void setFaceIndex(const std::string& fullPath, long index) { faces_[fullPath] = index; }
 
 private:
-    struct Open {
-        TTF_Font* font = nullptr;
-        int size = 0;
-    };
-    std::map<std::string, Open> fonts_;
+    using Key = std::tuple<std::string, int, int>;  // file, pixel size, outline
+    std::map<Key, TTF_Font*> fonts_;
     std::map<std::string, long> faces_;
     std::set<std::string> failed_;
 };

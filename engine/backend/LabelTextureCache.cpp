@@ -36,17 +36,15 @@ void keyOf(const Label& label, float scale, std::string& key) {
     key.append(reinterpret_cast<const char*>(&scale), sizeof scale);
 }
 
-SDL_Surface* renderText(TTF_Font* font, const std::string& text, const Color4B& c, int outline) {
-    TTF_SetFontOutline(font, outline);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
-    TTF_SetFontOutline(font, 0);
-    return s;
+SDL_Surface* renderText(TTF_Font* font, const std::string& text, const Color4B& c) {
+    return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
 }
 
-// The text in its colour over the same text drawn `outline` pixels thicker in the outline colour.
-SDL_Surface* renderOutlined(TTF_Font* font, const Label& label, int outline) {
-    SDL_Surface* back = renderText(font, label.getString(), label.getOutlineColor(), outline);
-    SDL_Surface* front = renderText(font, label.getString(), label.getTextColor(), 0);
+// The text in its colour over the same text drawn `outline` pixels thicker (by the font `thick`)
+// in the outline colour.
+SDL_Surface* renderOutlined(TTF_Font* font, TTF_Font* thick, const Label& label, int outline) {
+    SDL_Surface* back = renderText(thick, label.getString(), label.getOutlineColor());
+    SDL_Surface* front = renderText(font, label.getString(), label.getTextColor());
     if (back && front) {
         SDL_Rect at{outline, outline, front->w, front->h};
         SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
@@ -105,12 +103,14 @@ LabelTextureCache::Entry LabelTextureCache::render(const Label& label) {
     const auto pixels = [this](float units) {
         return scale_ == 1.f ? units : std::max(1.f, std::round(units * scale_));
     };
-    TTF_Font* font = fonts_->font(path, pixels(label.getFontSize()));
+    const float size = pixels(label.getFontSize());
+    TTF_Font* font = fonts_->font(path, size);
     if (!font) return e;
     const int outline =
         label.getOutlineWidth() > 0 ? static_cast<int>(pixels(float(label.getOutlineWidth()))) : 0;
-    SDL_Surface* s = outline > 0 ? renderOutlined(font, label, outline)
-                                 : renderText(font, label.getString(), label.getTextColor(), 0);
+    TTF_Font* thick = outline > 0 ? fonts_->font(path, size, outline) : nullptr;
+    SDL_Surface* s = thick ? renderOutlined(font, thick, label, outline)
+                           : renderText(font, label.getString(), label.getTextColor());
     if (!s) {
         logError("label: cannot render \"%s\": %s", label.getString().c_str(), TTF_GetError());
         return e;

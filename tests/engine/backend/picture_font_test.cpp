@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,34 @@ TEST(FontMetrics, MeasuresLatinAndChineseTextsWithTheirOwnFaces) {
     EXPECT_NEAR(chinese.width, 4 * 50.f, 8.f);
     EXPECT_GT(chinese.height, 50.f);
     EXPECT_EQ(metrics.measure("", kLatinFont, 40.f), Size(0.f, one.height));
+}
+
+TEST(FontCache, EachSizeAndOutlineIsAFontOfItsOwnThatLaterOnesLeaveAlone) {
+    FontCache fonts;
+    TTF_Font* small = fonts.font(kLatinFont, 30.f);
+    ASSERT_NE(small, nullptr);
+    const int smallHeight = TTF_FontHeight(small);
+    int plainW = 0, plainH = 0;
+    ASSERT_EQ(TTF_SizeUTF8(small, "88", &plainW, &plainH), 0);
+
+    TTF_Font* big = fonts.font(kLatinFont, 60.4f);
+    TTF_Font* thick = fonts.font(kLatinFont, 30.f, 3);
+    EXPECT_NE(big, small);
+    EXPECT_NE(thick, small);
+    EXPECT_EQ(fonts.font(kLatinFont, 29.6f), small);  // the same whole pixel size
+    EXPECT_EQ(fonts.font(kLatinFont, 60.f), big);
+    EXPECT_EQ(fonts.font(kLatinFont, 30.f, 3), thick);
+    EXPECT_EQ(TTF_GetFontOutline(thick), 3);
+
+    // Asking for the others changed neither the size nor the outline of the first.
+    int w = 0, h = 0;
+    ASSERT_EQ(TTF_SizeUTF8(small, "88", &w, &h), 0);
+    EXPECT_EQ(TTF_FontHeight(small), smallHeight);
+    EXPECT_EQ(TTF_GetFontOutline(small), 0);
+    EXPECT_EQ(w, plainW);
+    EXPECT_GT(TTF_FontHeight(big), smallHeight);
+    ASSERT_EQ(TTF_SizeUTF8(thick, "88", &w, &h), 0);
+    EXPECT_GT(w, plainW);
 }
 
 TEST(FontMetrics, UnreadableFontMeasuresNothingAndIsReportedOnce) {
