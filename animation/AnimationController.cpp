@@ -29,6 +29,11 @@ constexpr const char* kClearEffectFile = "mahjongclear_Animation/mahjongclear_An
 constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.csb";
 constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
 constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
+// The praise and stage-end texts, before the language and ".png".
+constexpr const char* kGoodText = "SceneGame/goodtext";
+constexpr const char* kCoolText = "SceneGame/cooltext";
+constexpr const char* kGreatText = "SceneGame/greattext";
+constexpr const char* kPassText = "SceneGame/passtext";
 constexpr const char* kHintTimer = "animHint";
 constexpr int kBoardCells = rules::kCells;
 constexpr int kStageEndLimit = timing::kStageEndClearLimit;
@@ -146,6 +151,17 @@ AnimationController::AnimationController() {
 }
 
 AnimationController::~AnimationController() = default;
+
+std::vector<std::string> AnimationController::effectPictures() {
+    std::vector<std::string> pictures = {kPlatePicture, kFrameFile};
+    for (const char* layout : {kClearEffectFile, kFireworkFile, kHammerFile}) {
+        const std::vector<std::string> shown = engine::Layout::pictures(layout);
+        pictures.insert(pictures.end(), shown.begin(), shown.end());
+    }
+    for (const char* text : {kGoodText, kCoolText, kGreatText, kPassText})
+        pictures.push_back(text + languageString() + ".png");
+    return pictures;
+}
 
 std::shared_ptr<AnimationController> AnimationController::create() {
     return std::make_shared<AnimationController>();
@@ -354,8 +370,7 @@ void AnimationController::animScoreFlyCall(engine::LabelPtr label) { label->remo
 
 void AnimationController::animGood(int count) {
     if (count < rules::kPraiseFrom) return;
-    const char* prefix = count <= 6 ? "SceneGame/goodtext" : count <= 8 ? "SceneGame/cooltext"
-                                                                        : "SceneGame/greattext";
+    const char* prefix = count <= 6 ? kGoodText : count <= 8 ? kCoolText : kGreatText;
     char file[50];
     std::snprintf(file, sizeof file, "%s%s.png", prefix, languageString().c_str());
     engine::SpritePtr picture = engine::Sprite::create(file);
@@ -492,7 +507,7 @@ void AnimationController::animPass() {
     if (isPassShown || !GameStore::loadGame().reachedTarget()) return;
 
     float w = visibleSize.width, h = visibleSize.height;
-    passSprite = engine::Sprite::create("SceneGame/passtext" + languageString() + ".png");
+    passSprite = engine::Sprite::create(kPassText + languageString() + ".png");
     addChild(passSprite);
     passSprite->setPosition(w / 2, 0.7f * h);
     passSprite->setScale(1.5f);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "board/Mahjong.h"
 #include "engine/core/Button.h"
@@ -23,6 +24,9 @@ public:
     AnimationController();
     ~AnimationController() override;
     static std::shared_ptr<AnimationController> create();
+    // The pictures the effects show in the player's language (clears, praise, the stage end,
+    // fireworks, the hammer): the game scene keeps them, so that no effect waits to decode one.
+    static std::vector<std::string> effectPictures();
 
     // --- stage opening ---
     void animStart(const MahjongBoard& grid);

@@ -1,8 +1,11 @@
-// Engine core costs: a frame with many running actions and timers (the store: store_bench).
+// Engine core costs: a frame with many running actions and timers, an effect made from its layout
+// (the store: store_bench).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Resources.h"
 
 using namespace engine;
 
@@ -57,5 +60,20 @@ void BM_FrameWithTimersRearming(benchmark::State& state) {
 BENCHMARK(BM_FrameWithTimersRearming)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One pop effect as a clear makes it, five to a clear: its node tree and its timeline from the
+// layout file (parsed once, then cached).
+void BM_EffectFromItsLayout(benchmark::State& state) {
+    Resources::shared().setSearchPaths({LANTILO_SOURCE_RES_DIR});
+    const std::string file = "mahjongclear_Animation/mahjongclear_Animation.csb";
+    Layout::preload(file);
+    for (auto _ : state) {
+        NodePtr effect = Layout::load(file);
+        TimelinePtr timeline = Layout::loadTimeline(file);
+        benchmark::DoNotOptimize(effect);
+        benchmark::DoNotOptimize(timeline);
+    }
+}
+BENCHMARK(BM_EffectFromItsLayout)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

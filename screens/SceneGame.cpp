@@ -72,6 +72,7 @@ void SceneGame::setPauseSceneFactory(PauseSceneFactory factory) {
 engine::ScenePtr SceneGame::createScene(bool isNewStage) {
     auto scene = engine::Scene::create();
     scene->addChild(SceneGame::create(isNewStage));
+    scene->keepPictures(AnimationController::effectPictures());
     return scene;
 }
 

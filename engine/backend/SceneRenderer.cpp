@@ -15,6 +15,7 @@
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Sprite.h"
 
@@ -64,6 +65,14 @@ void forEachShownPicture(const Node& node, const Fn& fn) {
     for (const auto& child : node.getChildren()) forEachShownPicture(*child, fn);
 }
 
+// Calls fn with every picture a scene shows now, and those it keeps for later.
+template <typename Fn>
+void forEachPictureOfScene(const Node& scene, const Fn& fn) {
+    forEachShownPicture(scene, fn);
+    if (auto* kept = dynamic_cast<const Scene*>(&scene))
+        for (const std::string& file : kept->keptPictures()) fn(file);
+}
+
 // Neither turned nor mirrored.
 bool upright(const float* m) { return m[1] == 0.f && m[2] == 0.f && m[0] > 0.f && m[3] > 0.f; }
 
@@ -108,8 +117,8 @@ void SceneRenderer::sizePictures(int width, int height) {
 bool SceneRenderer::isReady(const Node& scene) {
     textures_.collectDecoded();
     bool ready = true;
-    forEachShownPicture(scene,
-                        [&](const std::string& file) { ready = textures_.ifReady(file) && ready; });
+    forEachPictureOfScene(
+        scene, [&](const std::string& file) { ready = textures_.ifReady(file) && ready; });
     return ready;
 }
 
@@ -118,7 +127,7 @@ void SceneRenderer::tidyPictures() {
     if (now - lastTidy_ < 1000) return;
     lastTidy_ = now;
     for (const ScenePtr& scene : Director::shared().sceneStack())
-        forEachShownPicture(*scene, [&](const std::string& file) { textures_.keep(file); });
+        forEachPictureOfScene(*scene, [&](const std::string& file) { textures_.keep(file); });
     textures_.releaseUnused(kPictureKeepSeconds);
 }
 

@@ -49,8 +49,9 @@ public:
 
     SceneRenderer(SDL_Renderer* renderer, std::shared_ptr<FontCache> fonts,
                   PictureStorage storage = {});
-    // True when every picture the visible part of `scene` draws is ready (starting to decode those
-    // that are not); a scene change can wait for this instead of a frame waiting for decoding.
+    // True when every picture the visible part of `scene` draws, and every one a Scene keeps for
+    // later, is ready (starting to decode those that are not); a scene change can wait for this
+    // instead of a frame waiting for decoding.
     bool isReady(const Node& scene);
     // Composes frames into `target`'s pixels (the software renderer's own target, which is then
     // left alone) instead of drawing them through the renderer; null, or a surface whose format

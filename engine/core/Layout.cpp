@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/Button.h"
 #include "engine/core/Label.h"
@@ -260,7 +261,30 @@ TimelinePtr buildTimeline(const json& j) {
     return std::make_shared<Timeline>(fps, duration, loopStart, std::move(tracks));
 }
 
-json parseDocument(const std::string& textIn) {
+// A checked file: its JSON, its timeline built once (null: it has none) and copied for each
+// load, and the pictures it shows.
+struct Parsed {
+    json doc;
+    std::shared_ptr<const Timeline> timeline;
+    std::vector<std::string> pictures;
+};
+
+// The pictures a checked node tree's sprites and buttons show, into `out`.
+void collectPictures(const json& node, std::set<std::string>& out) {
+    const json* type = field(node, "type");
+    const std::string kind = type ? type->get<std::string>() : "node";
+    std::vector<const char*> keys;
+    if (kind == "sprite") keys = {"picture"};
+    if (kind == "button") keys = {"normal", "pressed", "disabled"};
+    for (const char* key : keys) {
+        if (const json* v = field(node, key); v && !v->get_ref<const std::string&>().empty())
+            out.insert(v->get<std::string>());
+    }
+    if (const json* kids = field(node, "children"))
+        for (const json& kid : *kids) collectPictures(kid, out);
+}
+
+Parsed parseDocument(const std::string& textIn) {
     checkNesting(textIn);
     json doc;
     try {
@@ -281,12 +305,18 @@ json parseDocument(const std::string& textIn) {
     // A checking pass over every field; the tree it makes is thrown away.
     int count = 0;
     buildNode(doc["root"], "root", 1, count, false);
-    if (auto* t = field(doc, "timeline")) buildTimeline(*t);
-    return doc;
+    TimelinePtr timeline;
+    if (auto* t = field(doc, "timeline")) timeline = buildTimeline(*t);
+    std::set<std::string> pictures;
+    collectPictures(doc["root"], pictures);
+    for (const TimelineTrack& track : timeline ? timeline->tracks() : std::vector<TimelineTrack>{})
+        for (const TimelineKey& key : track.keys)
+            if (!key.picture.empty()) pictures.insert(key.picture);
+    return {std::move(doc), std::move(timeline), {pictures.begin(), pictures.end()}};
 }
 
-std::map<std::string, std::shared_ptr<const json>>& cache() {
-    static std::map<std::string, std::shared_ptr<const json>> files;
+std::map<std::string, std::shared_ptr<const Parsed>>& cache() {
+    static std::map<std::string, std::shared_ptr<const Parsed>> files;
     return files;
 }
 
@@ -297,7 +327,7 @@ std::mutex& cacheMutex() {
 }
 
 // The parsed, checked file, or the reason it is unusable.
-std::shared_ptr<const json> document(const std::string& file, std::string& reason) {
+std::shared_ptr<const Parsed> document(const std::string& file, std::string& reason) {
     std::lock_guard<std::mutex> lock(cacheMutex());
     auto& files = cache();
     if (auto it = files.find(file); it != files.end()) return it->second;
@@ -307,7 +337,7 @@ std::shared_ptr<const json> document(const std::string& file, std::string& reaso
         return nullptr;
     }
     try {
-        auto doc = std::make_shared<const json>(parseDocument(*textIn));
+        auto doc = std::make_shared<const Parsed>(parseDocument(*textIn));
         files[file] = doc;
         return doc;
     } catch (const LayoutError& e) {
@@ -326,7 +356,7 @@ NodePtr Layout::load(const std::string& file) {
     if (doc) {
         try {
             int count = 0;
-            return buildNode((*doc)["root"], "root", 1, count, true);
+            return buildNode(doc->doc["root"], "root", 1, count, true);
         } catch (const LayoutError& e) {
             reason = e.reason;
         }
@@ -342,14 +372,15 @@ TimelinePtr Layout::loadTimeline(const std::string& file) {
         logError("layout %s: %s", file.c_str(), reason.c_str());
         return nullptr;
     }
-    auto* t = field(*doc, "timeline");
-    if (!t) return nullptr;
-    try {
-        return buildTimeline(*t);
-    } catch (const LayoutError& e) {
-        logError("layout %s: %s", file.c_str(), e.reason.c_str());
-        return nullptr;
-    }
+    return doc->timeline ? std::make_shared<Timeline>(*doc->timeline) : nullptr;
+}
+
+std::vector<std::string> Layout::pictures(const std::string& file) {
+    std::string reason;
+    auto doc = document(file, reason);
+    if (doc) return doc->pictures;
+    logError("layout %s: %s", file.c_str(), reason.c_str());
+    return {};
 }
 
 bool Layout::preload(const std::string& file) {

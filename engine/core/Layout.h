@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Timeline.h"
@@ -15,6 +16,8 @@ public:
     static NodePtr load(const std::string& file);
     // The file's timeline as a fresh action, or null when it has none.
     static TimelinePtr loadTimeline(const std::string& file);
+    // Every picture the file's nodes and timeline show, each once; empty for a bad file.
+    static std::vector<std::string> pictures(const std::string& file);
     // Parses and caches without building, to warm the cache; false when the file is bad.
     static bool preload(const std::string& file);
     // Checks a file: empty when it is valid, else a one-line reason.

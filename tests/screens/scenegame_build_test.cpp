@@ -1,4 +1,5 @@
 // Building the game screen: labels, language nodes, centring, missing nodes and the hand-off code.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "board/rules/Rules.h"
 #include "board/rules/Score.h"
 #include "engine/core/Director.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Store.h"
 #include "platform/GameKeys.h"
@@ -108,6 +110,27 @@ TEST_F(SceneGameBuild, LanguageNodesFollowTheStoredLanguage) {
         ASSERT_TRUE(screen->textOver);
         EXPECT_EQ(screen->textOver->getName(), "textOver" + L);
         EXPECT_FALSE(loggedContaining("not found"));
+    }
+}
+
+// The game's scene keeps the pictures its effects show, in the stored language, all shipped.
+TEST_F(SceneGameBuild, TheSceneKeepsTheShippedPicturesOfItsEffectsInItsLanguage) {
+    for (const char* language : {"EN", "CN", "TW"}) {
+        SCOPED_TRACE(language);
+        engine::Store::shared().setString(keys::LANGUAGE_STR, language);
+        const engine::ScenePtr scene = SceneGame::createScene(false);
+        const std::vector<std::string>& kept = scene->keptPictures();
+        const std::string L = language;
+        for (const std::string& expected :
+             {"SceneGame/passtext" + L + ".png", "SceneGame/goodtext" + L + ".png",
+              "SceneGame/cooltext" + L + ".png", "SceneGame/greattext" + L + ".png",
+              std::string("mahjongclear_Animation/spark.png"),
+              std::string("flashbomb_Animation/ember.png"),
+              std::string("hammer_Animation/mallet.png")}) {
+            EXPECT_NE(std::find(kept.begin(), kept.end(), expected), kept.end()) << expected;
+        }
+        for (const std::string& picture : kept)
+            EXPECT_FALSE(engine::Resources::shared().fullPath(picture).empty()) << picture;
     }
 }
 

@@ -1,5 +1,6 @@
 // Drawing the node tree offscreen: transforms, opacity and tint through the tree, drawing order,
 // transitions, label caching and screenshots.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "backend_helpers.h"
 #include "engine/backend/FontCache.h"
 #include "engine/backend/OffscreenRenderer.h"
+#include "engine/backend/PictureDecoder.h"
 #include "engine/backend/SceneRenderer.h"
 #include "engine/core/Button.h"
 #include "engine/core/Director.h"
@@ -276,6 +278,42 @@ TEST_F(SceneRendererTest, ScreenshotNeverWritesThroughALinkOrOverAnythingButAFil
     EXPECT_NE(lines[1].find("fifo.png: it is not a regular file"), std::string::npos) << lines[1];
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("")))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A scene decodes the pictures it keeps for its effects before it is ready to show, and keeps them
+// while pictures it no longer shows are released.
+TEST(SceneRendererPictures, AScenesKeptPicturesAreDecodedAheadAndOutliveThoseItStoppedShowing) {
+    TempDir dir;
+    writeSolidPng(dir.file("effect.png"), 30, 30, kRed);
+    writeSolidPng(dir.file("shown.png"), 30, 30, kBlue);
+    HeadlessScreen screen(100, 100, dir.path());
+    OffscreenRenderer offscreen(std::make_shared<FontCache>(), OffscreenRenderer::Drawing::Changes,
+                                PictureStorage{false, std::make_shared<PictureDecoder>(1)});
+    SceneRenderer& renderer = offscreen.scene();
+    auto scene = Scene::create();
+    scene->keepPictures({"effect.png"});
+    auto shown = Sprite::create("shown.png");
+    scene->addChild(shown);
+    Director::shared().runWithScene(scene);
+
+    bool ready = renderer.isReady(*scene);
+    for (int i = 0; i < 500 && !ready; ++i) {
+        SDL_Delay(10);
+        ready = renderer.isReady(*scene);
+    }
+    ASSERT_TRUE(ready);
+    const TextureCache::Picture* effect = renderer.pictures().ifReady("effect.png");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->texture, nullptr);
+
+    // Past the time an unused picture is kept, and a tidy after it.
+    shown->removeFromParent();
+    SDL_Delay(Uint32(SceneRenderer::kPictureKeepSeconds * 1000) + 1200);
+    renderer.drawChanges(100, 100);
+    effect = renderer.pictures().ifReady("effect.png");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->texture, nullptr);
+    EXPECT_EQ(renderer.pictures().ifReady("shown.png"), nullptr);  // released: decoded anew
 }
 
 TEST_F(SceneRendererTest, MissingOrBrokenPictureIsLoggedOnceAndDrawsNothing) {

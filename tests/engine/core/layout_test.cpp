@@ -140,6 +140,22 @@ TEST_F(LayoutTest, ATimelinePlayedOnceReachesItsLastFrame) {
     EXPECT_FLOAT_EQ(spark->getScale(), 1.4f);
     EXPECT_EQ(root->getOpacity(), 200);
     EXPECT_EQ(root->getNumberOfRunningActions(), 0u);
+
+    // The next load is a fresh action, whatever the first one did; it plays its own tree.
+    auto next = Layout::loadTimeline("panel.csb");
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, timeline);
+    EXPECT_FALSE(next->isDone());
+    EXPECT_EQ(next->currentFrame(), 0);
+    auto other = Layout::load("panel.csb");
+    scene->addChild(other);
+    other->runAction(next);
+    next->play(0, false);
+    auto otherSpark = other->findChild("spark");
+    EXPECT_FLOAT_EQ(otherSpark->getScale(), 0.2f);
+    frames(1);
+    EXPECT_GT(otherSpark->getScale(), 0.2f);
+    EXPECT_FLOAT_EQ(spark->getScale(), 1.4f);
 }
 
 TEST_F(LayoutTest, ALoopingTimelineWrapsToItsLoopStart) {
@@ -157,6 +173,18 @@ TEST_F(LayoutTest, ALoopingTimelineWrapsToItsLoopStart) {
     EXPECT_EQ(passes, 4);
     EXPECT_FALSE(timeline->isDone());
     EXPECT_TRUE(timeline->isLooping());
+}
+
+TEST_F(LayoutTest, APictureListNamesEveryPictureOfItsNodesAndTimelineOnce) {
+    // Sprites and buttons, hidden ones too, and the pictures a timeline switches to.
+    EXPECT_EQ(
+        Layout::pictures("panel.csb"),
+        (std::vector<std::string>{"bg.png", "ok-down.png", "ok.png", "spark1.png", "spark2.png"}));
+    write("plain.csb", R"({"root": {"children": [{"type": "text", "text": "x"}]}})");
+    EXPECT_TRUE(Layout::pictures("plain.csb").empty());
+    EXPECT_TRUE(logs().empty());
+    EXPECT_TRUE(Layout::pictures("nowhere.csb").empty());
+    EXPECT_EQ(logs().size(), 1u);
 }
 
 TEST_F(LayoutTest, AFileWithoutTimelineHasNone) {
