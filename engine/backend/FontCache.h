@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -22,15 +23,19 @@ public:
     // drawing its glyphs `outline` pixels thicker when given, or null with one log line per file
     // that cannot be opened. Each size and outline is a font of its own, valid until the cache
     // goes: changing a font's size or outline would throw away the glyphs it has laid out, which
-    // costs more than opening the file again.
+    // costs more than opening another. A file is read once; its fonts are opened from memory.
     TTF_Font* font(const std::string& fullPath, float size, int outline = 0);
     // Which face of a collection file (".ttc") to open; 0 unless set. Applies to fonts opened
     // later.
     void setFaceIndex(const std::string& fullPath, long index) { faces_[fullPath] = index; }
 
 private:
+    // The whole file, read once; null when it cannot be read or is empty.
+    const std::vector<char>* fileBytes(const std::string& fullPath);
+
     using Key = std::tuple<std::string, int, int>;  // file, pixel size, outline
     std::map<Key, TTF_Font*> fonts_;
+    std::map<std::string, std::vector<char>> files_;  // read whole, for as long as its fonts
     std::map<std::string, long> faces_;
     std::set<std::string> failed_;
 };
