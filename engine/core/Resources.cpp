@@ -36,12 +36,25 @@ Resources& Resources::shared() {
     return instance;
 }
 
+void Resources::setSearchPaths(std::vector<std::string> paths) {
+    searchPaths_ = std::move(paths);
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    found_.clear();
+}
+
 std::string Resources::fullPath(const std::string& name) const {
     if (name.empty()) return {};
     if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+    {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (auto it = found_.find(name); it != found_.end()) return it->second;
+    }
     for (const auto& dir : searchPaths_) {
         std::string candidate = dir.empty() ? name : dir + "/" + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (!isRegularFile(candidate)) continue;
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        found_.emplace(name, candidate);
+        return candidate;
     }
     return {};
 }

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Types.h"
@@ -31,10 +33,13 @@ public:
     static Resources& shared();
 
     // Search folders, tried in order; a relative asset name is looked up in each.
-    void setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
+    void setSearchPaths(std::vector<std::string> paths);
+    // A later folder: files found already stay where they were found.
     void addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
-    // Full path of an existing file, or empty when no search folder holds it.
+    // Full path of an existing file, or empty when no search folder holds it. A file found is
+    // remembered until the search folders change (the asset folders stay as they are while the
+    // game runs: a sprite made costs no look-up on disk); one not found is looked for each time.
     std::string fullPath(const std::string& name) const;
     // Whole file contents, or nullopt.
     std::optional<std::string> readFile(const std::string& name) const;
@@ -56,6 +61,8 @@ public:
 
 private:
     std::vector<std::string> searchPaths_;
+    mutable std::mutex foundMutex_;  // layouts are read on another thread too
+    mutable std::unordered_map<std::string, std::string> found_;
     std::shared_ptr<ImageInfo> imageInfo_;
     std::shared_ptr<TextMetrics> textMetrics_;
     std::function<void(const std::string&)> pictureListener_;
