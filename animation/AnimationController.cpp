@@ -29,6 +29,7 @@ constexpr const char* kClearEffectFile = "mahjongclear_Animation/mahjongclear_An
 constexpr const char* kFireworkFile = "flashbomb_Animation/flashbomb_Animation.csb";
 constexpr const char* kHammerFile = "hammer_Animation/hammer_Animation.csb";
 constexpr const char* kFrameFile = "SceneGame/MJ_line.png";
+constexpr const char* kShieldPicture = "space.png";  // clear: it only takes the touches
 // The praise and stage-end texts, before the language and ".png".
 constexpr const char* kGoodText = "SceneGame/goodtext";
 constexpr const char* kCoolText = "SceneGame/cooltext";
@@ -141,7 +142,7 @@ AnimationController::AnimationController() {
     visibleSize = engine::Director::shared().getVisibleSize();
     language = GameStore::language();
     fontName = GameTexts::fontFor(language);
-    touchShield = engine::Button::create("space.png");
+    touchShield = engine::Button::create(kShieldPicture);
     touchShield->setAnchorPoint({0.5f, 0.5f});
     touchShield->setScale(visibleSize.height);
     touchShield->setPosition(visibleSize.width / 2, visibleSize.height / 2);
@@ -153,7 +154,7 @@ AnimationController::AnimationController() {
 AnimationController::~AnimationController() = default;
 
 std::vector<std::string> AnimationController::effectPictures() {
-    std::vector<std::string> pictures = {kPlatePicture, kFrameFile};
+    std::vector<std::string> pictures = {kPlatePicture, kFrameFile, kShieldPicture};
     for (const char* layout : {kClearEffectFile, kFireworkFile, kHammerFile}) {
         const std::vector<std::string> shown = engine::Layout::pictures(layout);
         pictures.insert(pictures.end(), shown.begin(), shown.end());

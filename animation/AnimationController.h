@@ -25,7 +25,8 @@ public:
     ~AnimationController() override;
     static std::shared_ptr<AnimationController> create();
     // The pictures the effects show in the player's language (clears, praise, the stage end,
-    // fireworks, the hammer): the game scene keeps them, so that no effect waits to decode one.
+    // fireworks, the hammer, the touch shield): the game scene keeps them, so that no effect
+    // waits to decode one.
     static std::vector<std::string> effectPictures();
 
     // --- stage opening ---

@@ -76,6 +76,12 @@ void MahjongManager::initMahjongTexture() {
     for (int kind = 0; kind < kKinds; ++kind) engine::Resources::shared().imageSize(pictureName(kind));
 }
 
+std::vector<std::string> MahjongManager::tilePictures() {
+    std::vector<std::string> pictures;
+    for (int kind = 0; kind < kKinds; ++kind) pictures.push_back(pictureName(kind));
+    return pictures;
+}
+
 void MahjongManager::shuffleMahjongData() { GameStore::saveBoard(rules::Board::deal(deals())); }
 
 void MahjongManager::newGame() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/Mahjong.h"
 #include "board/rules/Play.h"
@@ -30,6 +31,8 @@ public:
     void initMahjongTexture();
     // Deals a new board from the deal stream and stores it.
     static void shuffleMahjongData();
+    // The pictures of the tiles, of every kind.
+    static std::vector<std::string> tilePictures();
     // A new game: its first board dealt and stored with the numbers a new game starts from.
     static void newGame();
     // Builds the stored board (a missing or unusable one is dealt anew) and starts the stage:

@@ -72,7 +72,10 @@ void SceneGame::setPauseSceneFactory(PauseSceneFactory factory) {
 engine::ScenePtr SceneGame::createScene(bool isNewStage) {
     auto scene = engine::Scene::create();
     scene->addChild(SceneGame::create(isNewStage));
-    scene->keepPictures(AnimationController::effectPictures());
+    // Kept across the stage end too, when no tile shows for seconds before the next stage.
+    std::vector<std::string> kept = AnimationController::effectPictures();
+    for (std::string& tile : MahjongManager::tilePictures()) kept.push_back(std::move(tile));
+    scene->keepPictures(std::move(kept));
     return scene;
 }
 

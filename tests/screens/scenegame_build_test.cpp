@@ -113,7 +113,8 @@ TEST_F(SceneGameBuild, LanguageNodesFollowTheStoredLanguage) {
     }
 }
 
-// The game's scene keeps the pictures its effects show, in the stored language, all shipped.
+// The game's scene keeps the pictures its effects and tiles show, in the stored language, all
+// shipped.
 TEST_F(SceneGameBuild, TheSceneKeepsTheShippedPicturesOfItsEffectsInItsLanguage) {
     for (const char* language : {"EN", "CN", "TW"}) {
         SCOPED_TRACE(language);
@@ -126,7 +127,8 @@ TEST_F(SceneGameBuild, TheSceneKeepsTheShippedPicturesOfItsEffectsInItsLanguage)
               "SceneGame/cooltext" + L + ".png", "SceneGame/greattext" + L + ".png",
               std::string("mahjongclear_Animation/spark.png"),
               std::string("flashbomb_Animation/ember.png"),
-              std::string("hammer_Animation/mallet.png")}) {
+              std::string("hammer_Animation/mallet.png"), std::string("space.png"),
+              std::string("SceneGame/mj0.png"), std::string("SceneGame/mj4.png")}) {
             EXPECT_NE(std::find(kept.begin(), kept.end(), expected), kept.end()) << expected;
         }
         for (const std::string& picture : kept)
