@@ -121,6 +121,12 @@ WIDE inline __m256i lerpWide(__m256i x, __m256i y, __m256i f) {
                              8);
 }
 
+// Channels in 16-bit lanes times `mod` over 255, rounded: modulated() in AVX2's lanes.
+WIDE inline __m256i modulatedWide(__m256i x, __m256i mod) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, mod), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
 // A texel coordinate's first texel and weight for eight pixels (s: the position less half a
 // texel). A position within half a texel of an edge takes the edge texel wholly: the pair at the
 // edge weighted 0 or 256 to it, the same sums as the edge texel taken twice.
@@ -166,12 +172,8 @@ WIDE inline void texelPairs(const uint32_t* row, const int* at, __m256i bits, __
 template <bool Modulated>
 WIDE inline __m256i mixQuad(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy,
                             __m256i mod) {
-    __m256i px = lerpWide(lerpWide(a, b, fx), lerpWide(c, d, fx), fy);
-    if constexpr (Modulated) {
-        const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(px, mod), _mm256_set1_epi16(128));
-        px = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-    }
-    return px;
+    const __m256i px = lerpWide(lerpWide(a, b, fx), lerpWide(c, d, fx), fy);
+    return Modulated ? modulatedWide(px, mod) : px;
 }
 
 template <bool Modulated>
@@ -215,6 +217,40 @@ WIDE void bilinearRunWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v,
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), px);
         } else {
             const __m256i kept = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), lane);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), kept, px);
+        }
+    }
+}
+
+template <bool Modulated>
+WIDE void acrossRunWide(const uint32_t* row, const int* at, const int* f, int n,
+                        const Modulation& m, uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mod = _mm256_broadcastsi128_si256(modulationOf(m.a, m.r, m.g, m.b));
+    for (int k = 0; k < n; k += 8) {
+        const int count = std::min(8, n - k);
+        alignas(32) int lastPairs[8], lastWeights[8];
+        const int *pairs = at + k, *weights = f + k;
+        if (count < 8) {  // the run's last pixels: its last pair repeated, and not stored
+            for (int i = 0; i < 8; ++i) {
+                lastPairs[i] = at[k + std::min(i, count - 1)];
+                lastWeights[i] = f[k + std::min(i, count - 1)];
+            }
+            pairs = lastPairs, weights = lastWeights;
+        }
+        __m256i left, right, fLo, fHi;
+        texelPairs(row, pairs, zero, left, right);
+        channelWeights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights)), fLo, fHi);
+        __m256i lo =
+            lerpWide(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), fLo);
+        __m256i hi =
+            lerpWide(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), fHi);
+        if constexpr (Modulated) lo = modulatedWide(lo, mod), hi = modulatedWide(hi, mod);
+        const __m256i px = _mm256_packus_epi16(lo, hi);
+        if (count == 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), px);
+        } else {
+            const __m256i kept = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
             _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), kept, px);
         }
     }
@@ -314,6 +350,37 @@ void bilinearWide(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int64_t
                   int n, const Modulation& mod, uint32_t* out) {
     bilinearNarrow(src, u, v, du, dv, n, mod, out);
 }
+#endif
+
+#if defined(__SSE2__)
+void acrossNarrow(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                  uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(256);
+    const __m128i m = modulationOf(mod.a, mod.r, mod.g, mod.b);
+    const bool modulate = !mod.none();
+    for (int k = 0; k < n; ++k) {
+        const __m128i pair =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[k])), zero);
+        const __m128i fw = _mm_set1_epi16(short(f[k]));
+        const __m128i w = _mm_mullo_epi16(pair, _mm_unpacklo_epi64(_mm_sub_epi16(all, fw), fw));
+        __m128i px = _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_si128(w, 8)), 8);
+        if (modulate) px = modulated(px, m);
+        out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
+    }
+}
+
+#if defined(LANTILO_AVX2_LANES)
+WIDE void acrossWide(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                     uint32_t* out) {
+    mod.none() ? acrossRunWide<false>(row, at, f, n, mod, out)
+               : acrossRunWide<true>(row, at, f, n, mod, out);
+}
+#else
+void acrossWide(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                uint32_t* out) {
+    acrossNarrow(row, at, f, n, mod, out);
+}
+#endif
 #endif
 
 }  // namespace engine::lanes

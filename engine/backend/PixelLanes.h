@@ -88,4 +88,19 @@ inline void bilinear(const SpriteRaster::Pixels& src, int64_t u, int64_t v, int6
            : bilinearNarrow(src, u, v, du, dv, n, mod, out);
 }
 
+#if defined(__SSE2__)
+// n pixels mixed across one row of texels (an upright stretch's row, mixed down from two of the
+// picture's): pixel k from the texels at[k] and at[k] + 1 weighted 256 - f[k] and f[k], f up to
+// 256 (at the row's ends the pair at the end weighted wholly to the end texel), then modulated,
+// into out[0, n). lerp()'s and modulate()'s sums; the wide lanes take eight pixels at a time.
+void acrossNarrow(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                  uint32_t* out);
+void acrossWide(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                uint32_t* out);
+inline void across(const uint32_t* row, const int* at, const int* f, int n, const Modulation& mod,
+                   uint32_t* out) {
+    wide() ? acrossWide(row, at, f, n, mod, out) : acrossNarrow(row, at, f, n, mod, out);
+}
+#endif
+
 }  // namespace engine::lanes

@@ -151,46 +151,33 @@ void copyRun(const uint32_t* from, uint32_t* to, int n, uint32_t opaqueBits, uin
 class UprightStretch {
 public:
     UprightStretch(const SpriteRaster::Pixels& src, int64_t u, int64_t dudx, int count)
-        : src_(src), columns_(size_t(count)) {
-        for (Column& c : columns_) {
+        : src_(src), at_(size_t(count)), f_(size_t(count)) {
+        // Each column's pair of texels and the weight of its second, as lanes::across takes them.
+        const int lastPair = std::max(src.width - 2, 0);
+        for (int k = 0; k < count; ++k, u += dudx) {
             const int64_t su = u - kOne / 2;
             const int x0 = int(su >> kFixedShift);
-            const short f = short((su >> 8) & 0xFF), g = short(256 - f);
-            c.left = std::max(x0, 0), c.right = std::min(x0 + 1, src.width - 1);
-            c.weights = _mm_set_epi16(f, f, f, f, g, g, g, g);
-            u += dudx;
+            const int f = x0 < 0 || src.width < 2 ? 0 : x0 > lastPair ? 256 : int((su >> 8) & 0xFF);
+            at_[size_t(k)] = std::clamp(x0, 0, lastPair);
+            f_[size_t(k)] = f;
         }
         mixed_.resize(size_t(src.width) + 4);
     }
     // Pixels [first, last) of the row whose texel row position is v into dst[first, last).
-    template <bool Modulated>
-    void row(int64_t v, int first, int last, uint32_t opaqueBits, __m128i mod, uint32_t* dst) {
+    void row(int64_t v, int first, int last, uint32_t opaqueBits, const lanes::Modulation& mod,
+             uint32_t* dst) {
         const int64_t sv = v - kOne / 2;
         const int y0 = int(sv >> kFixedShift);
         const uint32_t* above = src_.data + ptrdiff_t(std::max(y0, 0)) * src_.pitch;
         const uint32_t* below =
             src_.data + ptrdiff_t(std::min(y0 + 1, src_.height - 1)) * src_.pitch;
-        mixDown(above, below, uint32_t(sv >> 8) & 0xFF, columns_[size_t(first)].left,
-                columns_[size_t(last - 1)].right + 1, opaqueBits);
-        const __m128i zero = _mm_setzero_si128();
-        for (int k = first; k < last; ++k) {
-            const Column& c = columns_[size_t(k)];
-            const __m128i pair = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(mixed_[size_t(c.left)])),
-                                   _mm_cvtsi32_si128(int(mixed_[size_t(c.right)]))),
-                zero);
-            const __m128i w = _mm_mullo_epi16(pair, c.weights);
-            __m128i px = _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_si128(w, 8)), 8);
-            if constexpr (Modulated) px = lanes::modulated(px, mod);
-            dst[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
-        }
+        mixDown(above, below, uint32_t(sv >> 8) & 0xFF, at_[size_t(first)],
+                std::min(at_[size_t(last - 1)] + 2, src_.width), opaqueBits);
+        lanes::across(mixed_.data(), &at_[size_t(first)], &f_[size_t(first)], last - first, mod,
+                      dst + first);
     }
 
 private:
-    struct Column {
-        int left, right;  // the texels mixed across
-        __m128i weights;  // 256 - f for the left texel's channels, f for the right's
-    };
     // mixed_[i] = above[i] * (256 - fy) + below[i] * fy over 256, for i in [from, to).
     void mixDown(const uint32_t* above, const uint32_t* below, uint32_t fy, int from, int to,
                  uint32_t opaqueBits) {
@@ -214,7 +201,7 @@ private:
     }
 
     const SpriteRaster::Pixels& src_;
-    std::vector<Column> columns_;  // one for each pixel of the area's rows
+    std::vector<int> at_, f_;      // each pixel's pair of texels and its second's weight
     std::vector<uint32_t> mixed_;  // the row mixed down, at the picture's width
 };
 #endif
@@ -227,9 +214,6 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
                                                                    << kFixedShift;
     const uint32_t opaqueBits = src.opaque ? 0xFF000000u : 0u;
     const uint32_t ma = p.alpha, mr = p.color.r, mg = p.color.g, mb = p.color.b;
-#if defined(__SSE2__)
-    const __m128i mod = lanes::modulationOf(ma, mr, mg, mb);
-#endif
     int left = area.w, right = 0, top = area.h, bottom = 0;  // what the picture reaches
     const int64_t x = area.x - m.originX, y0 = area.y - m.originY;
     const Crossings cu(m.u0 + x * m.dudx + y0 * m.dudy, m.dudx, m.dudy, uEnd);
@@ -269,7 +253,7 @@ SDL_Rect rasterRows(const SpriteRaster::Pixels& src, const SpriteRaster::Placeme
         int col = first;
 #if defined(__SSE2__)
         if (stretch) {
-            if (first < last) stretch->row<Modulated>(v, first, last, opaqueBits, mod, dst);
+            if (first < last) stretch->row(v, first, last, opaqueBits, {ma, mr, mg, mb}, dst);
             continue;
         }
 #endif

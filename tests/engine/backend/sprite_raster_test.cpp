@@ -347,6 +347,53 @@ TEST(SpriteRasterLanes, WideLanesSampleAsTheNarrowOnes) {
     }
 }
 
+// A stretch's rows mixed across: each pixel from its pair of texels by the sums lerp() and
+// modulate() give, weights 0 and 256 included (a row's ends), rows of one texel to many, runs
+// around the lanes' widths; the wide lanes give the same pixels.
+TEST(SpriteRasterLanes, RowsMixedAcrossTakeTheirPairsSumsInBothWidths) {
+    std::mt19937 random(23);
+    const lanes::Modulation mods[] = {{}, {128, 255, 255, 255}, {170, 255, 140, 60}, {0, 0, 0, 0}};
+    const auto channel = [](uint32_t px, int shift) { return int(px >> shift) & 0xFF; };
+    for (const int width : {1, 2, 5, 37, 90}) {
+        std::vector<uint32_t> row(size_t(width) + 4);
+        for (uint32_t& t : row) t = uint32_t(random());
+        for (int run = 0; run < 200; ++run) {
+            const int n = 1 + int(random() % 40);
+            std::vector<int> at(static_cast<size_t>(n)), f(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                at[size_t(k)] = width < 2 ? 0 : int(random() % uint32_t(width - 1));
+                const uint32_t pick = random() % 8;
+                f[size_t(k)] = width < 2 || pick == 0 ? 0 : pick == 1 ? 256 : int(random() % 256);
+            }
+            const lanes::Modulation& mod = mods[size_t(run) % std::size(mods)];
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << " n " << n << " mod " << run % 4);
+            std::vector<uint32_t> narrow(size_t(n) + 8, 0xDEADBEEFu), wide = narrow;
+            lanes::acrossNarrow(row.data(), at.data(), f.data(), n, mod, narrow.data());
+            for (int k = 0; k < n; ++k) {
+                const uint32_t left = row[size_t(at[size_t(k)])],
+                               right = row[size_t(at[size_t(k)]) + 1];
+                const int w = f[size_t(k)];
+                const int m[] = {int(mod.b), int(mod.g), int(mod.r), int(mod.a)};
+                uint32_t expected = 0;
+                for (int c = 0; c < 4; ++c) {
+                    int v = (channel(left, 8 * c) * (256 - w) + channel(right, 8 * c) * w) >> 8;
+                    if (!mod.none()) {
+                        const int t = v * m[c] + 128;
+                        v = (t + (t >> 8)) >> 8;
+                    }
+                    expected |= uint32_t(v) << (8 * c);
+                }
+                ASSERT_EQ(narrow[size_t(k)], expected) << "pixel " << k;
+            }
+            EXPECT_EQ(narrow[size_t(n)], 0xDEADBEEFu);  // nothing written past the run
+            if (!lanes::wide()) continue;
+            lanes::acrossWide(row.data(), at.data(), f.data(), n, mod, wide.data());
+            ASSERT_EQ(wide, narrow);
+        }
+    }
+}
+
 // A copy larger than the scratch band is drawn band by band: the bands meet without a seam or
 // a shift, each pixel within rounding of SDL's own faded, stretched copy.
 TEST(SpriteRasterBands, ALargeCopyIsDrawnInBandsThatMeet) {
