@@ -21,23 +21,45 @@ double snapped(double frame) {
 }
 constexpr double kNothingPending = 1e9;
 
-float easeProgress(const std::string& ease, float t) {
-    if (ease == "quarticIn") return ease::quarticIn(t);
-    if (ease == "quarticOut") return ease::quarticOut(t);
+using Property = Timeline::Property;
+using Ease = Timeline::Ease;
+
+Property propertyOf(const std::string& name) {
+    static const std::pair<const char*, Property> kNames[] = {
+        {"position", Property::Position}, {"scale", Property::Scale},
+        {"rotation", Property::Rotation}, {"opacity", Property::Opacity},
+        {"visible", Property::Visible},   {"picture", Property::Picture}};
+    for (const auto& [text, property] : kNames)
+        if (name == text) return property;
+    return Property::Unknown;
+}
+
+Ease easeOf(const std::string& name) {
+    if (name == "quarticIn") return Ease::QuarticIn;
+    if (name == "quarticOut") return Ease::QuarticOut;
+    if (name == "step") return Ease::Step;
+    return Ease::Linear;
+}
+
+float easeProgress(Ease ease, float t) {
+    if (ease == Ease::QuarticIn) return ease::quarticIn(t);
+    if (ease == Ease::QuarticOut) return ease::quarticOut(t);
     return t;
 }
 
-bool alwaysSteps(const std::string& property) {
-    return property == "visible" || property == "picture";
+bool alwaysSteps(Property property) {
+    return property == Property::Visible || property == Property::Picture;
 }
 
-// True when the track's value only jumps at its key frames.
-bool switchesOnly(const TimelineTrack& track) {
-    if (alwaysSteps(track.property)) return true;
-    for (size_t i = 1; i < track.keys.size(); ++i) {
-        if (track.keys[i].ease != "step") return false;
-    }
-    return true;
+Timeline::TrackPlay trackPlayOf(const TimelineTrack& track) {
+    Timeline::TrackPlay p{propertyOf(track.property), {}, alwaysSteps(propertyOf(track.property))};
+    for (const TimelineKey& key : track.keys) p.eases.push_back(easeOf(key.ease));
+    // The value only jumps at its key frames when every key after the first is stepped into.
+    if (!p.switchesOnly)
+        p.switchesOnly =
+            std::all_of(p.eases.begin() + std::min<ptrdiff_t>(1, ptrdiff_t(p.eases.size())),
+                        p.eases.end(), [](Ease e) { return e == Ease::Step; });
+    return p;
 }
 
 // The key holding the value at `frame` (the last key at or before it; the first key before it).
@@ -47,7 +69,8 @@ size_t keyAtOrBefore(const std::vector<TimelineKey>& keys, double frame) {
     return i;
 }
 
-float valueAt(const TimelineTrack& track, double frame, size_t component) {
+float valueAt(const TimelineTrack& track, const Timeline::TrackPlay& play, double frame,
+              size_t component) {
     const auto& keys = track.keys;
     const size_t i = keyAtOrBefore(keys, frame);
     const auto& a = keys[i];
@@ -56,30 +79,40 @@ float valueAt(const TimelineTrack& track, double frame, size_t component) {
     };
     if (frame <= a.frame || i + 1 >= keys.size()) return get(a);
     const auto& b = keys[i + 1];
-    if (b.ease == "step" || alwaysSteps(track.property)) return get(a);
+    const Ease ease = play.eases[i + 1];
+    if (ease == Ease::Step || alwaysSteps(play.property)) return get(a);
     const float t = static_cast<float>((frame - a.frame) / (b.frame - a.frame));
-    const float e = easeProgress(b.ease, t);
-    return get(a) + (get(b) - get(a)) * e;
+    return get(a) + (get(b) - get(a)) * easeProgress(ease, t);
 }
 
-void applyTrack(const TimelineTrack& track, Node& node, double frame) {
+void applyTrack(const TimelineTrack& track, const Timeline::TrackPlay& play, Node& node,
+                double frame) {
     if (track.keys.empty()) return;
-    const std::string& p = track.property;
-    if (p == "position") {
-        node.setPosition(valueAt(track, frame, 0), valueAt(track, frame, 1));
-    } else if (p == "scale") {
-        node.setScale(valueAt(track, frame, 0), valueAt(track, frame, 1));
-    } else if (p == "rotation") {
-        node.setRotation(valueAt(track, frame, 0));
-    } else if (p == "opacity") {
-        const long v = std::lround(valueAt(track, frame, 0));
-        node.setOpacity(static_cast<uint8_t>(std::clamp(v, 0L, 255L)));
-    } else if (p == "visible") {
-        node.setVisible(valueAt(track, frame, 0) >= 0.5f);
-    } else if (p == "picture") {
-        auto* sprite = dynamic_cast<Sprite*>(&node);
-        const auto& key = track.keys[keyAtOrBefore(track.keys, frame)];
-        if (sprite && sprite->getFile() != key.picture) sprite->setFile(key.picture);
+    const auto value = [&](size_t component) { return valueAt(track, play, frame, component); };
+    switch (play.property) {
+        case Property::Position:
+            node.setPosition(value(0), value(1));
+            break;
+        case Property::Scale:
+            node.setScale(value(0), value(1));
+            break;
+        case Property::Rotation:
+            node.setRotation(value(0));
+            break;
+        case Property::Opacity:
+            node.setOpacity(static_cast<uint8_t>(std::clamp(std::lround(value(0)), 0L, 255L)));
+            break;
+        case Property::Visible:
+            node.setVisible(value(0) >= 0.5f);
+            break;
+        case Property::Picture: {
+            auto* sprite = dynamic_cast<Sprite*>(&node);
+            const auto& key = track.keys[keyAtOrBefore(track.keys, frame)];
+            if (sprite && sprite->getFile() != key.picture) sprite->setFile(key.picture);
+            break;
+        }
+        case Property::Unknown:
+            break;
     }
 }
 
@@ -93,6 +126,7 @@ Timeline::Timeline(float fps, int duration, int loopStart, std::vector<TimelineT
     for (auto& t : tracks_) {
         std::stable_sort(t.keys.begin(), t.keys.end(),
                          [](const TimelineKey& a, const TimelineKey& b) { return a.frame < b.frame; });
+        trackPlay_.push_back(trackPlayOf(t));
     }
 }
 
@@ -164,9 +198,9 @@ double Timeline::timeToNextEvent() const {
 double Timeline::timeToNextChange() const {
     if (!playing_ || done_) return kNothingPending;
     double best = timeToNextEvent();
-    for (const auto& track : tracks_) {
-        if (!switchesOnly(track)) return 0.0;
-        for (const auto& key : track.keys) {
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        if (!trackPlay_[i].switchesOnly) return 0.0;
+        for (const auto& key : tracks_[i].keys) {
             const double at = key.frame / static_cast<double>(fps_) - time_;
             if (at > kTimeEpsilon) {
                 best = std::min(best, at);
@@ -180,7 +214,7 @@ double Timeline::timeToNextChange() const {
 void Timeline::apply(double frame) {
     frame = snapped(frame);
     for (size_t i = 0; i < tracks_.size() && i < trackNodes_.size(); ++i) {
-        if (auto node = trackNodes_[i].lock()) applyTrack(tracks_[i], *node, frame);
+        if (auto node = trackNodes_[i].lock()) applyTrack(tracks_[i], trackPlay_[i], *node, frame);
     }
 }
 

@@ -1,6 +1,7 @@
 // Keyframe animation of a layout's node tree, run as an action on the layout's root node.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,12 +50,23 @@ public:
     // between its key frames.
     double timeToNextChange() const override;
 
+    // How a track is played, read from its names once: what it animates and how each key is
+    // eased into.
+    enum class Property : uint8_t { Position, Scale, Rotation, Opacity, Visible, Picture, Unknown };
+    enum class Ease : uint8_t { Linear, QuarticIn, QuarticOut, Step };
+    struct TrackPlay {
+        Property property;
+        std::vector<Ease> eases;  // one for each key
+        bool switchesOnly;        // its value only jumps at its key frames
+    };
+
 private:
     void apply(double frame);
     float fps_;
     int duration_;
     int loopStart_;
     std::vector<TimelineTrack> tracks_;
+    std::vector<TrackPlay> trackPlay_;             // one for each track
     std::vector<std::weak_ptr<Node>> trackNodes_;  // resolved by start(), one per track
     std::function<void()> lastFrame_;
     double time_ = 0.0;  // seconds since frame 0 of the current pass
