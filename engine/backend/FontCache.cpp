@@ -17,7 +17,7 @@ FontCache::FontCache() {
 }
 
 FontCache::~FontCache() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
     TTF_Quit();
 }
 
@@ -33,7 +33,11 @@ const std::vector<char>* FontCache::fileBytes(const std::string& fullPath) {
 TTF_Font* FontCache::font(const std::string& fullPath, float size, int outline) {
     const int px = std::max(1, static_cast<int>(std::lround(size)));
     const Key key{fullPath, px, std::max(outline, 0)};
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    ++asked_;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.lastAsked = asked_;
+        return it->second.font;
+    }
     if (failed_.count(fullPath)) return nullptr;
     const std::vector<char>* bytes = fileBytes(fullPath);
     if (!bytes) {
@@ -52,7 +56,14 @@ TTF_Font* FontCache::font(const std::string& fullPath, float size, int outline) 
         return nullptr;
     }
     if (std::get<2>(key) > 0) TTF_SetFontOutline(f, std::get<2>(key));
-    fonts_.emplace(key, f);
+    if (fonts_.size() >= kMaxOpen) {
+        auto oldest = std::min_element(
+            fonts_.begin(), fonts_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastAsked < b.second.lastAsked; });
+        TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+    fonts_.emplace(key, Open{f, asked_});
     return f;
 }
 

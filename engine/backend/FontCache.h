@@ -2,6 +2,7 @@
 // and label drawing.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -19,11 +20,16 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
+    // At most this many fonts are open (about 140 KB each once used): one more closes the one
+    // asked for least recently.
+    static constexpr size_t kMaxOpen = 8;
+
     // The font of a file (".ttf" or ".ttc") at a pixel size rounded to a whole number (at least 1),
     // drawing its glyphs `outline` pixels thicker when given, or null with one log line per file
-    // that cannot be opened. Each size and outline is a font of its own, valid until the cache
-    // goes: changing a font's size or outline would throw away the glyphs it has laid out, which
-    // costs more than opening another. A file is read once; its fonts are opened from memory.
+    // that cannot be opened. Each size and outline is a font of its own: changing a font's size or
+    // outline would throw away the glyphs it has laid out, which costs more than opening another.
+    // A font stays valid until kMaxOpen others have been asked for since it was. A file is read
+    // once; its fonts are opened from memory.
     TTF_Font* font(const std::string& fullPath, float size, int outline = 0);
     // Which face of a collection file (".ttc") to open; 0 unless set. Applies to fonts opened
     // later.
@@ -34,7 +40,12 @@ private:
     const std::vector<char>* fileBytes(const std::string& fullPath);
 
     using Key = std::tuple<std::string, int, int>;  // file, pixel size, outline
-    std::map<Key, TTF_Font*> fonts_;
+    struct Open {
+        TTF_Font* font;
+        uint64_t lastAsked;
+    };
+    std::map<Key, Open> fonts_;
+    uint64_t asked_ = 0;
     std::map<std::string, std::vector<char>> files_;  // read whole, for as long as its fonts
     std::map<std::string, long> faces_;
     std::set<std::string> failed_;

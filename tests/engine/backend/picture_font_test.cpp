@@ -104,6 +104,19 @@ TEST(FontCache, EachSizeAndOutlineIsAFontOfItsOwnThatLaterOnesLeaveAlone) {
     EXPECT_GT(TTF_FontHeight(big), smallHeight);
     ASSERT_EQ(TTF_SizeUTF8(thick, "88", &w, &h), 0);
     EXPECT_GT(w, plainW);
+
+    // Past kMaxOpen others the least recently asked is closed; asked again it opens anew, and
+    // those asked since stay as they were.
+    std::vector<TTF_Font*> others;
+    for (size_t i = 0; i < FontCache::kMaxOpen; ++i)
+        others.push_back(fonts.font(kLatinFont, 40.f + float(i)));
+    TTF_Font* again = fonts.font(kLatinFont, 30.f);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(TTF_SizeUTF8(again, "88", &w, &h), 0);
+    EXPECT_EQ(w, plainW);
+    EXPECT_EQ(TTF_FontHeight(again), smallHeight);
+    for (size_t i = 1; i < others.size(); ++i)
+        EXPECT_EQ(fonts.font(kLatinFont, 40.f + float(i)), others[i]) << i;
 }
 
 TEST(FontMetrics, UnreadableFontMeasuresNothingAndIsReportedOnce) {
