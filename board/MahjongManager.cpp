@@ -73,7 +73,8 @@ MahjongManagerPtr MahjongManager::create(engine::Node* layer, engine::LabelPtr s
 // Dealing and building
 
 void MahjongManager::initMahjongTexture() {
-    for (int kind = 0; kind < kKinds; ++kind) engine::Resources::shared().imageSize(pictureName(kind));
+    for (const std::string& picture : tilePictures())
+        engine::Resources::shared().imageSize(picture);
 }
 
 std::vector<std::string> MahjongManager::tilePictures() {

@@ -111,8 +111,13 @@ const json* field(const json& obj, const char* name) {
 }
 
 // Builds one node (and its subtree), checking the JSON as it goes. With `look` false it only
-// checks: pictures and texts are not looked up.
-NodePtr buildNode(const json& j, const std::string& where, int depth, int& count, bool look) {
+// checks: pictures and texts are not looked up. The pictures its sprites and buttons show go
+// into `pictures` when given.
+NodePtr buildNode(const json& j, const std::string& where, int depth, int& count, bool look,
+                  std::set<std::string>* pictures = nullptr) {
+    const auto shown = [pictures](const std::string& picture) {
+        if (pictures && !picture.empty()) pictures->insert(picture);
+    };
     if (depth > kMaxDepth) fail(where, "nodes nested deeper than " + std::to_string(kMaxDepth));
     if (++count > kMaxNodes) fail(where, "more than " + std::to_string(kMaxNodes) + " nodes");
     if (!j.is_object()) fail(where, "a node must be an object");
@@ -123,10 +128,12 @@ NodePtr buildNode(const json& j, const std::string& where, int depth, int& count
         node = Node::create();
     } else if (type == "sprite") {
         const std::string picture = field(j, "picture") ? text(j["picture"], where + ".picture") : "";
+        shown(picture);
         node = look ? Sprite::create(picture) : std::make_shared<Sprite>();
     } else if (type == "button") {
         auto pic = [&](const char* k) { return field(j, k) ? text(j[k], where + "." + k) : ""; };
         const std::string normal = pic("normal"), pressed = pic("pressed"), disabled = pic("disabled");
+        for (const std::string* picture : {&normal, &pressed, &disabled}) shown(*picture);
         auto button = look ? Button::create(normal, pressed, disabled) : std::make_shared<Button>();
         if (auto* e = field(j, "enabled")) button->setEnabled(flag(*e, where + ".enabled"));
         node = button;
@@ -187,7 +194,7 @@ NodePtr buildNode(const json& j, const std::string& where, int depth, int& count
         if (!kids->is_array()) fail(where + ".children", "must be an array");
         for (size_t i = 0; i < kids->size(); ++i) {
             const std::string at = where + ".children[" + std::to_string(i) + "]";
-            auto child = buildNode((*kids)[i], at, depth + 1, count, look);
+            auto child = buildNode((*kids)[i], at, depth + 1, count, look, pictures);
             node->addChild(child, child->getLocalZOrder());
         }
     }
@@ -218,7 +225,8 @@ TimelineKey buildKey(const json& j, const std::string& property, int duration,
     return key;
 }
 
-TimelinePtr buildTimeline(const json& j) {
+// The pictures of its "picture" tracks go into `pictures`.
+TimelinePtr buildTimeline(const json& j, std::set<std::string>& pictures) {
     const std::string where = "timeline";
     if (!j.is_object()) fail(where, "must be an object");
     float fps = 60.f;
@@ -254,6 +262,7 @@ TimelinePtr buildTimeline(const json& j) {
             for (size_t k = 0; k < t["keys"].size(); ++k) {
                 track.keys.push_back(buildKey(t["keys"][k], track.property, duration,
                                               at + ".keys[" + std::to_string(k) + "]"));
+                if (!track.keys.back().picture.empty()) pictures.insert(track.keys.back().picture);
             }
             tracks.push_back(std::move(track));
         }
@@ -268,21 +277,6 @@ struct Parsed {
     std::shared_ptr<const Timeline> timeline;
     std::vector<std::string> pictures;
 };
-
-// The pictures a checked node tree's sprites and buttons show, into `out`.
-void collectPictures(const json& node, std::set<std::string>& out) {
-    const json* type = field(node, "type");
-    const std::string kind = type ? type->get<std::string>() : "node";
-    std::vector<const char*> keys;
-    if (kind == "sprite") keys = {"picture"};
-    if (kind == "button") keys = {"normal", "pressed", "disabled"};
-    for (const char* key : keys) {
-        if (const json* v = field(node, key); v && !v->get_ref<const std::string&>().empty())
-            out.insert(v->get<std::string>());
-    }
-    if (const json* kids = field(node, "children"))
-        for (const json& kid : *kids) collectPictures(kid, out);
-}
 
 Parsed parseDocument(const std::string& textIn) {
     checkNesting(textIn);
@@ -302,16 +296,12 @@ Parsed parseDocument(const std::string& textIn) {
         if (!v->is_number_integer() || v->get<long long>() != 1) fail("version", "must be 1");
     }
     if (!field(doc, "root")) fail("document", "needs a root node");
-    // A checking pass over every field; the tree it makes is thrown away.
+    // A checking pass over every field that notes the pictures; the tree it makes is thrown away.
     int count = 0;
-    buildNode(doc["root"], "root", 1, count, false);
-    TimelinePtr timeline;
-    if (auto* t = field(doc, "timeline")) timeline = buildTimeline(*t);
     std::set<std::string> pictures;
-    collectPictures(doc["root"], pictures);
-    for (const TimelineTrack& track : timeline ? timeline->tracks() : std::vector<TimelineTrack>{})
-        for (const TimelineKey& key : track.keys)
-            if (!key.picture.empty()) pictures.insert(key.picture);
+    buildNode(doc["root"], "root", 1, count, false, &pictures);
+    TimelinePtr timeline;
+    if (auto* t = field(doc, "timeline")) timeline = buildTimeline(*t, pictures);
     return {std::move(doc), std::move(timeline), {pictures.begin(), pictures.end()}};
 }
 

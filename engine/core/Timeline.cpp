@@ -52,7 +52,8 @@ bool alwaysSteps(Property property) {
 }
 
 Timeline::TrackPlay trackPlayOf(const TimelineTrack& track) {
-    Timeline::TrackPlay p{propertyOf(track.property), {}, alwaysSteps(propertyOf(track.property))};
+    const Property property = propertyOf(track.property);
+    Timeline::TrackPlay p{property, {}, alwaysSteps(property)};
     for (const TimelineKey& key : track.keys) p.eases.push_back(easeOf(key.ease));
     // The value only jumps at its key frames when every key after the first is stepped into.
     if (!p.switchesOnly)

@@ -39,7 +39,6 @@ public:
     int currentFrame() const;
     int duration() const { return duration_; }
     float fps() const { return fps_; }
-    const std::vector<TimelineTrack>& tracks() const { return tracks_; }
     bool isLooping() const { return loop_; }
 
     void start(Node* target) override;
